@@ -1,0 +1,180 @@
+#include "platform/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+namespace platform::Ini {
+namespace {
+
+struct Line {
+    QByteArray text;    // without its line end
+    QByteArray ending;  // "\r\n", "\n", "\r" or "" for a last line without one
+};
+
+std::vector<Line> splitLines(const QByteArray &data)
+{
+    std::vector<Line> lines;
+    qsizetype start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype n = data.size();
+    qsizetype i = start;
+    while (i < n) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            qsizetype endLen = (c == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
+            lines.push_back({data.mid(start, i - start), data.mid(i, endLen)});
+            i += endLen;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n)
+        lines.push_back({data.mid(start), {}});
+    return lines;
+}
+
+QByteArray trimBlanks(const QByteArray &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.mid(b, e - b);
+}
+
+bool sameName(const QByteArray &a, const QString &b)
+{
+    return QString::fromUtf8(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The section name of a "[name]" line, or a null array when the line is no section header.
+QByteArray sectionName(const QByteArray &line)
+{
+    const QByteArray t = trimBlanks(line);
+    if (!t.startsWith('['))
+        return {};
+    const qsizetype close = t.indexOf(']');
+    const QByteArray name = trimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
+    return name.isNull() ? QByteArray("") : name;
+}
+
+bool splitKey(const QByteArray &line, QByteArray &key, QByteArray &value)
+{
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0)
+        return false;
+    key = trimBlanks(line.left(eq));
+    value = trimBlanks(line.mid(eq + 1));
+    return true;
+}
+
+// Indexes [first, end) of the lines that belong to the first section with this name;
+// first is -1 when there is no such section.
+std::pair<qsizetype, qsizetype> findSection(const std::vector<Line> &lines, const QString &section)
+{
+    const qsizetype n = static_cast<qsizetype>(lines.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArray name = sectionName(lines[i].text);
+        if (name.isNull() || !sameName(name, section))
+            continue;
+        qsizetype end = i + 1;
+        while (end < n && sectionName(lines[end].text).isNull())
+            ++end;
+        return {i + 1, end};
+    }
+    return {-1, -1};
+}
+
+QByteArray readAll(const QString &file, bool &exists)
+{
+    QFile f(file);
+    exists = f.exists();
+    if (!exists || !f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+ReadResult read(const QString &file, const QString &section, const QString &key,
+                const QString &defaultValue, int bufferSize)
+{
+    auto clip = [bufferSize](QString v) {
+        if (bufferSize <= 0)
+            return ReadResult{};
+        if (v.size() > bufferSize - 1)
+            v.truncate(bufferSize - 1);
+        return ReadResult{v, static_cast<int>(v.size())};
+    };
+    QString fallback = defaultValue;
+    while (fallback.endsWith(' ') || fallback.endsWith('\t'))
+        fallback.chop(1);
+
+    bool exists = false;
+    const std::vector<Line> lines = splitLines(readAll(file, exists));
+    const auto [first, end] = findSection(lines, section);
+    if (first < 0)
+        return clip(fallback);
+    for (qsizetype i = first; i < end; ++i) {
+        QByteArray k, v;
+        if (!splitKey(lines[i].text, k, v) || !sameName(k, key))
+            continue;
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        return clip(QString::fromUtf8(v));
+    }
+    return clip(fallback);
+}
+
+bool write(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    bool exists = false;
+    const QByteArray old = readAll(file, exists);
+    if (exists && !QFileInfo(file).isWritable())
+        return false;
+    std::vector<Line> lines = splitLines(old);
+
+    QString v = value;
+    while (v.startsWith(' ') || v.startsWith('\t'))
+        v.remove(0, 1);
+    const QByteArray keyLine = key.trimmed().toUtf8() + '=' + v.toUtf8();
+    const QByteArray crlf("\r\n");
+
+    auto [first, end] = findSection(lines, section);
+    if (first < 0) {
+        if (!lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        lines.push_back({'[' + section.trimmed().toUtf8() + ']', crlf});
+        lines.push_back({keyLine, crlf});
+    } else {
+        qsizetype found = -1;
+        for (qsizetype i = first; i < end && found < 0; ++i) {
+            QByteArray k, val;
+            if (splitKey(lines[i].text, k, val) && sameName(k, key))
+                found = i;
+        }
+        if (found >= 0) {
+            lines[found].text = keyLine;
+            if (lines[found].ending.isEmpty())
+                lines[found].ending = crlf;
+        } else {
+            qsizetype at = end;
+            while (at > first && trimBlanks(lines[at - 1].text).isEmpty())
+                --at;
+            if (at > 0 && lines[at - 1].ending.isEmpty())
+                lines[at - 1].ending = crlf;
+            lines.insert(lines.begin() + at, Line{keyLine, crlf});
+        }
+    }
+
+    QByteArray out = old.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (const Line &l : lines)
+        out += l.text + l.ending;
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        return false;
+    return f.commit();
+}
+
+} // namespace platform::Ini

@@ -1,0 +1,22 @@
+#pragma once
+// Text files are read as UTF-8 when valid and as Windows-1252 otherwise, and written back in
+// the encoding they were read in, so every byte survives a load and save unchanged.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+enum class TextEncoding { Utf8, Windows1252 };
+
+bool isValidUtf8(const QByteArray &bytes);
+
+// Raw file bytes to UTF-8, telling which encoding they were in.
+QByteArray toUtf8(const QByteArray &raw, TextEncoding &encoding);
+// UTF-8 back to the bytes of the given encoding (characters without a Windows-1252 byte
+// become '?').
+QByteArray fromUtf8(const QByteArray &utf8, TextEncoding encoding);
+
+// The system's narrow encoding (UTF-8 here).
+QByteArray toNarrow(const QString &text);
+
+} // namespace platform

@@ -1,0 +1,319 @@
+#include "shell/main_window.h"
+
+#include "controls/common_dialog.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "platform/twips.h"
+#include "shell/about_box.h"
+#include "shell/document_window.h"
+#include "shell/module1.h"
+#include "shell/settings_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+MDIForm1 *g_instance = nullptr;
+
+using Handler = void (MDIForm1::*)();
+
+struct MenuItem {
+    const char *menu;      // object name of the top menu or submenu holding the item
+    const char *name;      // object name of the item; empty for separators
+    const char *caption;   // "-" for a separator
+    const char *shortcut;
+    Handler handler;
+};
+
+struct TopMenu {
+    const char *name;
+    const char *caption;
+    const char *parent;  // null for menus of the menu bar
+};
+
+// The menus in order; submenus appear in their parent where they are listed.
+constexpr TopMenu kMenus[] = {
+    {"mnuarchivo", "&Archivo", nullptr},
+    {"Pr", "Proyectos recientes", "mnuarchivo"},
+    {"mnuedicion", "&Edición", nullptr},
+    {"mnuherramientas", "&Herramientas", nullptr},
+    {"mnucodigos", "&Códigos", nullptr},
+    {"smp", "Simples", "mnucodigos"},
+    {"cmple", "Complejos", "mnucodigos"},
+    {"mnugenerar", "&Compilador", nullptr},
+    {"mnuopciones", "&Opciones", nullptr},
+    {"mnuventana", "&Ventana", nullptr},
+    {"mnuayuda", "&Ayuda", nullptr},
+};
+
+// "@Name" places submenu Name at this point of its parent.
+constexpr MenuItem kItems[] = {
+    {"mnuarchivo", "mnuarchivonuevo", "&Nuevo", "Ctrl+N", &MDIForm1::mnuarchivonuevo_Click},
+    {"mnuarchivo", "mnu1", "-", "", nullptr},
+    {"mnuarchivo", "mnuarchivoabrir", "&Abrir", "Ctrl+A", &MDIForm1::mnuarchivoabrir_Click},
+    {"mnuarchivo", "mnuarchivoguardar", "Guardar", "Ctrl+S", &MDIForm1::mnuarchivoguardar_Click},
+    {"mnuarchivo", "mnuarchivocomo", "&Guardar como", "", &MDIForm1::mnuarchivocomo_Click},
+    {"mnuarchivo", "mnu5", "-", "", nullptr},
+    {"mnuarchivo", "mnuarchivoconfig", "Configurar Impresion", "", &MDIForm1::mnuarchivoconfig_Click},
+    {"mnuarchivo", "mnuarchivoimprimir", "Imprimir", "", &MDIForm1::mnuarchivoimprimir_Click},
+    {"mnuarchivo", "mnuSeparador", "-", "", nullptr},
+    {"mnuarchivo", "@Pr", "", "", nullptr},
+    {"mnuarchivo", "mnu2", "-", "", nullptr},
+    {"mnuarchivo", "mnuarchivosalir", "Salir", "Ctrl+Q", &MDIForm1::mnuarchivosalir_Click},
+    {"mnuedicion", "mnuediciondeshacer", "Deshacer", "", &MDIForm1::mnuediciondeshacer_Click},
+    {"mnuedicion", "mnuedicionrehacer", "Rehacer", "", &MDIForm1::mnuedicionrehacer_Click},
+    {"mnuedicion", "sep", "-", "", nullptr},
+    {"mnuedicion", "mnuedicioncopiar", "&Copiar", "Ctrl+C", &MDIForm1::mnuedicioncopiar_Click},
+    {"mnuedicion", "mnuedicioncortar", "Cortar", "Ctrl+X", &MDIForm1::mnuedicioncortar_Click},
+    {"mnuedicion", "mnuedicionpegar", "Pegar", "Ctrl+V", &MDIForm1::mnuedicionpegar_Click},
+    {"mnuedicion", "separator", "-", "", nullptr},
+    {"mnuedicion", "mnuedicionseleccionar", "S&eleccionar todo", "Ctrl+E", &MDIForm1::mnuedicionseleccionar_Click},
+    {"mnuherramientas", "mnuherramientasventana", "Ventana de códigos", "F1", &MDIForm1::mnuherramientasventana_Click},
+    {"mnuherramientas", "mnuherramientascolores", "Colores RGB", "F2", &MDIForm1::mnuherramientascolores_Click},
+    {"mnuherramientas", "pspscreen", "Coordenadas de Pantalla", "F3", &MDIForm1::pspscreen_Click},
+    {"mnuherramientas", "mnuherramientasExplorador", "Explorador de Archivos", "", &MDIForm1::mnuherramientasExplorador_Click},
+    {"mnucodigos", "@smp", "", "", nullptr},
+    {"smp", "mnucodigoshola", "¡Hola Mundo!", "", &MDIForm1::mnucodigoshola_Click},
+    {"smp", "mnucodigosmenu", "Menu simple", "", &MDIForm1::mnucodigosmenu_Click},
+    {"mnucodigos", "@cmple", "", "", nullptr},
+    {"cmple", "mnucodigosanimacion", "Animación", "", &MDIForm1::mnucodigosanimacion_Click},
+    {"mnugenerar", "crear_temporal", "crearlo", "", &MDIForm1::crear_temporal_click},
+    {"mnugenerar", "ejecutar_lua", "Ejecutar", "F5", &MDIForm1::ejecutar_lua_Click},
+    {"mnugenerar", "mnugenerarlua", "Compilar y guardar", "F6", &MDIForm1::mnugenerarlua_Click},
+    {"mnugenerar", "transfer", "Trasferir Script", "F7", &MDIForm1::transfer_Click},
+    {"mnuopciones", "mnuopcionesconfiguracion", "Configuración", "F4", &MDIForm1::mnuopcionesconfiguracion_Click},
+    {"mnuventana", "mnuventanacascada", "Cascada", "", &MDIForm1::mnuventanacascada_Click},
+    {"mnuventana", "mnuventanamosaicov", "Mosaico vertical", "", &MDIForm1::mnuventanamosaicov_Click},
+    {"mnuventana", "mnuventanamosaicoh", "Mosaico horizontal", "", &MDIForm1::mnuventanamosaicoh_Click},
+    {"mnuventana", "mnuventanaorganizar", "Organizar iconos", "", &MDIForm1::mnuventanaorganizar_Click},
+    {"mnuventana", "mnu3", "-", "", nullptr},
+    {"mnuventana", "mnuventanaminimizar", "Minimizar todo", "", &MDIForm1::mnuventanaminimizar_Click},
+    {"mnuventana", "mnuventanarestaurar", "Restaurar todo", "", &MDIForm1::mnuventanarestaurar_Click},
+    {"mnuventana", "mnu4", "-", "", nullptr},
+    {"mnuventana", "mnuventanacerrar", "Cerrar todas", "", &MDIForm1::mnuventanacerrar_Click},
+    {"mnuayuda", "actualizacion_online", "Actualizaciones Online", "F12", &MDIForm1::actualizacion_online_Click},
+    {"mnuayuda", "separador_lol", "-", "", nullptr},
+    {"mnuayuda", "mnuayudaacerca", "Acerca de", "", &MDIForm1::mnuayudaacerca_Click},
+};
+
+// The items that the menu-state timer enables while a document is open, in its order.
+constexpr const char *kTimerItems[] = {
+    "mnuedicionseleccionar", "mnuedicionpegar", "mnuedicioncortar", "mnuedicioncopiar",
+    "mnuarchivocomo", "mnuarchivoguardar", "ejecutar_lua", "transfer",
+    "mnucodigoshola", "mnucodigosmenu", "mnucodigosanimacion", "mnugenerarlua",
+};
+
+} // namespace
+
+MDIForm1::MDIForm1(QWidget *parent)
+    : QMainWindow(parent), m_mdi(new QMdiArea(this)), m_timer(new QTimer(this)),
+      m_saveDialog(std::make_unique<controls::CommonDialog>())
+{
+    g_instance = this;
+    setObjectName("MDIForm1");
+    setWindowTitle("Quillmark v3.0.0");
+    setWindowIcon(QIcon(":/shell/icon.png"));
+    m_mdi->setObjectName("mdiArea");
+    m_mdi->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(m_mdi);
+    buildMenus();
+    resize(platform::twipsToPixels(9480), platform::twipsToPixels(6945) + menuBar()->sizeHint().height());
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (auto *doc = qobject_cast<frmDocumento *>(w))
+            m_lastActiveDocument = doc;
+    });
+    m_timer->setInterval(500);
+    connect(m_timer, &QTimer::timeout, this, &MDIForm1::Timer1_Timer);
+}
+
+MDIForm1::~MDIForm1()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+MDIForm1 *MDIForm1::instance() { return g_instance; }
+
+void MDIForm1::buildMenus()
+{
+    std::map<QString, QMenu *> menus;
+    for (const TopMenu &m : kMenus) {
+        auto *menu = new QMenu(QString::fromUtf8(m.caption), this);
+        menu->setObjectName(m.name);
+        menus[m.name] = menu;
+        if (!m.parent)
+            menuBar()->addMenu(menu);
+    }
+    for (const MenuItem &item : kItems) {
+        QMenu *menu = menus.at(item.menu);
+        const QString name = QString::fromUtf8(item.name);
+        if (name.startsWith('@')) {
+            menu->addMenu(menus.at(name.mid(1)));
+            continue;
+        }
+        QAction *a = QString::fromUtf8(item.caption) == "-" ? menu->addSeparator()
+                                                             : menu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(name);
+        if (*item.shortcut)
+            a->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+        if (item.handler)
+            connect(a, &QAction::triggered, this, item.handler);
+    }
+    m_recentMenu = menus.at("Pr");
+    // Element 1 of the recent entries, "Recientes", stays hidden as in the form.
+    QAction *first = m_recentMenu->addAction("Recientes");
+    first->setObjectName("mnuReciente1");
+    first->setVisible(false);
+    action("mnuSeparador")->setVisible(false);
+    // "crearlo" is never for the user.
+    action("crear_temporal")->setVisible(false);
+}
+
+QAction *MDIForm1::action(const QString &name) const { return findChild<QAction *>(name); }
+
+void MDIForm1::Form_Load()
+{
+    // 1-2: the program folder becomes the current directory.
+    const QString folder = platform::programFolder();
+    QDir::setCurrent(folder);
+    ProgramFolder = folder.endsWith('/') ? folder : folder + '/';
+
+    // 3: the document named on the command line.
+    const QString line = platform::commandLine();
+    if (!line.isEmpty()) {
+        const QString caption = line.mid(line.lastIndexOf('/') + 1);
+        if (frmDocumento *doc = openDocumentFile(line, caption)) {
+            doc->setGeometry(QRect(QPoint(0, 0), platform::twipsRect(0, 0, 8000, 10350).size()));
+            showExplorer();
+        }
+    }
+    m_timer->start();
+}
+
+frmDocumento *MDIForm1::activeDocument() const
+{
+    return qobject_cast<frmDocumento *>(m_mdi->activeSubWindow());
+}
+
+frmDocumento *MDIForm1::lastActiveDocument() const
+{
+    if (frmDocumento *doc = activeDocument())
+        return doc;
+    return m_lastActiveDocument.data();
+}
+
+frmDocumento *MDIForm1::createDocument() { return new frmDocumento(this); }
+
+frmDocumento *MDIForm1::openDocumentFile(const QString &path, const QString &caption)
+{
+    auto *doc = new frmDocumento(this);
+    if (!doc->txtFile->LoadFile(path)) {
+        platform::msgBox(QString("No se pudo abrir el archivo %1").arg(path),
+                         platform::vbExclamation, "Quillmark", this);
+        doc->discard();
+        return nullptr;
+    }
+    doc->FilePath = QFileInfo(path).absoluteFilePath();
+    doc->setWindowTitle(caption);
+    doc->show();
+    ++Module1::OpenDocumentCount;
+    return doc;
+}
+
+void MDIForm1::Timer1_Timer()
+{
+    const bool enable = Module1::OpenDocumentCount != 0;
+    for (const char *name : kTimerItems)
+        action(name)->setEnabled(enable);
+}
+
+void MDIForm1::closeEvent(QCloseEvent *event)
+{
+    // Children first, each document with its save question; a Cancel stops the whole close.
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (!w->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    if (platform::msgBox("¿Salir del programa?", platform::vbYesNo | platform::vbQuestion,
+                         "Quillmark", this) != platform::vbYes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QApplication::quit();
+}
+
+void MDIForm1::setChildrenState(Qt::WindowStates state)
+{
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (state == Qt::WindowMinimized)
+            w->showMinimized();
+        else
+            w->showNormal();
+    }
+}
+
+void MDIForm1::mnuventanacascada_Click() { m_mdi->cascadeSubWindows(); }
+
+void MDIForm1::tileChildren(Qt::Orientation orientation)
+{
+    // Vertical tiling puts the children side by side, horizontal one above the other.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (orientation == Qt::Vertical)
+            windows[i]->setGeometry(i * area.width() / n, 0, area.width() / n, area.height());
+        else
+            windows[i]->setGeometry(0, i * area.height() / n, area.width(), area.height() / n);
+    }
+}
+
+void MDIForm1::mnuventanamosaicov_Click() { tileChildren(Qt::Vertical); }
+void MDIForm1::mnuventanamosaicoh_Click() { tileChildren(Qt::Horizontal); }
+
+void MDIForm1::mnuventanaorganizar_Click()
+{
+    // Minimised children line up along the bottom edge.
+    const QRect area = m_mdi->viewport()->rect();
+    int x = 0;
+    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize s = w->size();
+        w->move(x, area.height() - s.height());
+        x += s.width();
+    }
+}
+
+void MDIForm1::mnuventanaminimizar_Click() { setChildrenState(Qt::WindowMinimized); }
+void MDIForm1::mnuventanarestaurar_Click() { setChildrenState(Qt::WindowNoState); }
+
+void MDIForm1::mnuventanacerrar_Click()
+{
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        w->close();
+}
+
+void MDIForm1::mnuopcionesconfiguracion_Click() { singleWindow<Form2>()->showTool(true); }
+
+void MDIForm1::mnuayudaacerca_Click()
+{
+    Form3 about(this);
+    about.exec();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A tool window inside the main window: fixed size, a close box, no minimise or maximise box;
+// closing it destroys it, so the next opening starts from its initial state.
+#include <QMdiSubWindow>
+#include <QPointer>
+
+class ToolWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // The client area is given in twips.
+    ToolWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips);
+
+    // The widget the controls are placed on, in pixel coordinates.
+    QWidget *client() const { return m_client; }
+    // Shows the window; bringToFront also raises and activates it.
+    void showTool(bool bringToFront = true);
+
+private:
+    QWidget *m_client;
+};
+
+// The one instance of a window class, created on first use (create = true).
+template <class T>
+T *singleWindow(bool create = true)
+{
+    static QPointer<T> instance;
+    if (!instance && create)
+        instance = new T();
+    return instance.data();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers for window tests: answering message boxes and dialogs, a program folder of the
+// test's own, a fast clock.
+#include "platform/message_box.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+namespace testing_support {
+
+// Answers message boxes with the queued answers (then with the fallback) and records each.
+class MessageBoxes {
+public:
+    explicit MessageBoxes(int fallback = platform::vbOK);
+    ~MessageBoxes();
+    void answer(int code) { m_answers.push_back(code); }
+    const std::vector<platform::MessageBoxCall> &calls() const { return m_calls; }
+    QStringList texts() const;
+
+private:
+    std::deque<int> m_answers;
+    std::vector<platform::MessageBoxCall> m_calls;
+    int m_fallback;
+};
+
+// Answers open and save dialogs with the queued paths ("" cancels) and records the requests.
+class FileDialogs {
+public:
+    FileDialogs();
+    ~FileDialogs();
+    void answer(const QString &path) { m_answers.push_back(path); }
+    struct Seen { bool save; QString title; QString filter; QString fileName; };
+    const std::vector<Seen> &seen() const { return m_seen; }
+
+private:
+    std::deque<QString> m_answers;
+    std::vector<Seen> m_seen;
+};
+
+// A temporary program folder that the program uses while the object lives; the current
+// directory and the command line are restored afterwards.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const;
+    QByteArray read(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+};
+
+// Makes platform::Clock::sleep return at once while alive; counts the time asked for.
+class FastClock {
+public:
+    FastClock();
+    ~FastClock();
+    long long sleptMs() const { return m_slept; }
+
+private:
+    long long m_slept = 0;
+};
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace testing_support
