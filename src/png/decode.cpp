@@ -1,0 +1,378 @@
+// The decode pipeline of LoadPNG: inflate, then one pass over the rows that unfilters each row
+// into a small row buffer and converts it straight into its place in the finished bitmap
+// (channel swap, 16-to-8 reduction, sample unpacking, transparency, blending, row padding and
+// row order all at once). Where the bitmap's rows are no longer than the stored rows, the
+// bitmap is written over the inflated data in the same buffer.
+#include "png/bitmap.h"
+#include "png/geometry.h"
+#include "png/png_reader.h"
+#include "png/unfilter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace png {
+namespace {
+
+using u8 = std::uint8_t;
+using i64 = std::int64_t;
+
+enum class Mode { PackedCopy, Index8, IndexTrans, Rgb, RgbTrans, GrayAlpha, Rgba };
+
+struct Plan {
+    Mode mode = Mode::PackedCopy;
+    int depth = 8;        // sample depth in the file
+    int outBits = 8;      // bits per pixel of the bitmap
+    bool blend = false;   // 24-bit blend over the background
+    bool topDownHeader = true;
+    std::array<u8, 4 * 256> lut{};  // IndexTrans: blue, green, red, alpha per sample value
+    u8 key[3] = {};                 // RgbTrans: red, green, blue that are transparent
+    bool hasKey = false;
+};
+
+bool validDepth(int colorType, int d)
+{
+    switch (colorType) {
+    case 0: return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
+    case 3: return d == 1 || d == 2 || d == 4 || d == 8;
+    case 2:
+    case 4:
+    case 6: return d == 8 || d == 16;
+    default: return false;
+    }
+}
+
+inline u8 blend(int s, int b, int a) { return u8((s * a + b * (255 - a) + 255) >> 8); }
+
+inline int sampleAt(const u8 *src, i64 i, int depth)
+{
+    switch (depth) {
+    case 1: return (src[i >> 3] >> (7 - (i & 7))) & 1;
+    case 2: return (src[i >> 2] >> (6 - 2 * (i & 3))) & 3;
+    case 4: return (src[i >> 1] >> (4 - 4 * (i & 1))) & 15;
+    case 8: return src[i];
+    default: return src[2 * i];  // 16 bits: the high byte
+    }
+}
+
+// Converts n pixels of one unfiltered stored row (or pass row) to bitmap pixels at columns
+// x0, x0 + dx, ... of dst. bg holds the background row (blue, green, red per column) when the
+// plan blends.
+void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, const u8 *bg)
+{
+    const int d = p.depth;
+    switch (p.mode) {
+    case Mode::PackedCopy: std::memcpy(dst, src, std::size_t((n * d + 7) / 8)); return;
+    case Mode::Index8:
+        if (d == 8 && dx == 1) {
+            std::memcpy(dst + x0, src, std::size_t(n));
+            return;
+        }
+        for (i64 i = 0; i < n; ++i)
+            dst[x0 + i * dx] = u8(sampleAt(src, i, d));
+        return;
+    case Mode::IndexTrans:
+        for (i64 i = 0; i < n; ++i) {
+            const i64 x = x0 + i * dx;
+            const u8 *c = &p.lut[4 * std::size_t(sampleAt(src, i, d))];
+            for (int k = 0; k < 3; ++k)
+                dst[3 * x + k] = blend(c[k], bg[3 * x + k], c[3]);
+        }
+        return;
+    case Mode::Rgb: {
+        const int s = d == 8 ? 1 : 2;
+        u8 *o = dst + 3 * x0;
+        const i64 step = 3 * dx;
+        for (i64 i = 0; i < n; ++i, src += 3 * s, o += step) {
+            const u8 r = src[0], g = src[s], b = src[2 * s];
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
+        }
+        return;
+    }
+    case Mode::RgbTrans: {
+        const int s = d == 8 ? 1 : 2;
+        for (i64 i = 0; i < n; ++i, src += 3 * s) {
+            const i64 x = x0 + i * dx;
+            const u8 r = src[0], g = src[s], b = src[2 * s];
+            const bool clear = p.hasKey && r == p.key[0] && g == p.key[1] && b == p.key[2];
+            u8 *o = dst + 3 * x;
+            if (clear) {
+                std::memcpy(o, bg + 3 * x, 3);
+            } else {
+                o[0] = b;
+                o[1] = g;
+                o[2] = r;
+            }
+        }
+        return;
+    }
+    case Mode::GrayAlpha:
+    case Mode::Rgba: {
+        const bool ga = p.mode == Mode::GrayAlpha;
+        const int s = d == 8 ? 1 : 2;
+        const int px = (ga ? 2 : 4) * s;
+        if (!p.blend) {
+            u8 *o = dst + 4 * x0;
+            const i64 step = 4 * dx;
+            for (i64 i = 0; i < n; ++i, src += px, o += step) {
+                if (ga) {
+                    o[0] = o[1] = o[2] = src[0];
+                    o[3] = src[s];
+                } else {
+                    const u8 r = src[0];
+                    o[0] = src[2 * s];
+                    o[1] = src[s];
+                    o[2] = r;
+                    o[3] = src[3 * s];
+                }
+            }
+            return;
+        }
+        u8 *o = dst + 3 * x0;
+        const u8 *b = bg + 3 * x0;
+        const i64 step = 3 * dx;
+        for (i64 i = 0; i < n; ++i, src += px, o += step, b += step) {
+            const int r = src[0], g = ga ? src[0] : src[s], bl = ga ? src[0] : src[2 * s];
+            const int a = ga ? src[s] : src[3 * s];
+            o[0] = blend(bl, b[0], a);
+            o[1] = blend(g, b[1], a);
+            o[2] = blend(r, b[2], a);
+        }
+        return;
+    }
+    }
+}
+
+// Bytes of one bitmap row that convertRow writes for a full-width stored row.
+i64 rowPixelBytes(const Plan &p, i64 width, i64 storedRowBytes)
+{
+    return p.mode == Mode::PackedCopy ? storedRowBytes - 1 : width * (p.outBits / 8);
+}
+
+}  // namespace
+
+// Background rows for blending: from the picture or a solid colour.
+struct DecodeAccess {
+    static void decode(LoadPNG &self);
+};
+
+void LoadPNG::DecodeImage() { DecodeAccess::decode(*this); }
+
+void DecodeAccess::decode(LoadPNG &s)
+{
+    s.haveAlpha_ = false;
+    const i64 W = s.width_, H = s.height_;
+    const int ct = s.colorType_, d = s.bitDepth_;
+    const bool interlaced = s.interlacing_ == 1;
+    // Header values outside the PNG tables describe no image that could be drawn.
+    if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(ct, d))
+        return;
+    const i64 bits = BitsPerPixel(ct, d);
+    const i64 L = RowBytes(W, bits);
+    const i64 expected = L * H + (interlaced ? H : 0);
+    if (W * H > kMaxBitmapPixels || expected > kMaxInflateSize) {
+        s.refused_ = true;
+        return;
+    }
+
+    Plan p;
+    p.depth = d;
+    const bool trans = s.haveTransparence_ && s.setTrans_;
+    if (ct == 0 || ct == 3) {
+        if (trans) {
+            p.mode = Mode::IndexTrans;
+            p.outBits = 24;
+            p.blend = true;
+            p.topDownHeader = false;
+        } else if (!interlaced && (d == 1 || d == 4 || d == 8)) {
+            p.mode = Mode::PackedCopy;
+            p.outBits = d;
+        } else {
+            p.mode = Mode::Index8;
+            p.outBits = 8;
+        }
+    } else if (ct == 2) {
+        p.mode = trans ? Mode::RgbTrans : Mode::Rgb;
+        p.outBits = 24;
+        p.blend = trans;
+        p.topDownHeader = !trans;
+    } else {
+        s.haveAlpha_ = true;
+        p.mode = ct == 4 ? Mode::GrayAlpha : Mode::Rgba;
+        p.blend = s.setAlpha_;
+        p.outBits = p.blend ? 24 : 32;
+        p.topDownHeader = false;
+    }
+
+    // Gray ramps loaded for the image, in the order the bitmap module's tables see them.
+    if (ct == 0) {
+        if (d == 16)
+            CBitmap::MakeGrayPalette(8, false);
+        else if (d == 2)
+            CBitmap::MakeGrayPalette(2, false);
+        else
+            CBitmap::MakeGrayPalette(d, interlaced);
+    }
+    if (p.mode == Mode::IndexTrans) {
+        if (ct == 0) {
+            // A gray image gets a palette of its ramp and an opaque table with one clear level:
+            // byte 1 of the stored level for depths up to 8, the high byte for 16 bits (the
+            // level its reduced samples have).
+            s.palette_ = CBitmap::MakeGrayPalette(d, false);
+            const std::size_t levels = s.palette_.size() / 3;
+            const auto &t = s.transparency_;
+            const int keyByte = d == 16 ? 0 : 1;
+            std::vector<u8> table(levels, 255);
+            if (t.size() > std::size_t(keyByte) && t[std::size_t(keyByte)] < levels)
+                table[t[std::size_t(keyByte)]] = 0;
+            s.transparency_ = std::move(table);
+        }
+        for (std::size_t v = 0; v < 256; ++v) {
+            u8 *e = &p.lut[4 * v];
+            if (3 * v + 2 < s.palette_.size()) {
+                e[0] = s.palette_[3 * v + 2];
+                e[1] = s.palette_[3 * v + 1];
+                e[2] = s.palette_[3 * v];
+            }
+            e[3] = v < s.transparency_.size() ? s.transparency_[v] : 255;
+        }
+    }
+    if (p.mode == Mode::RgbTrans && s.transparency_.size() >= 6) {
+        // 8 bits: the low bytes of the stored samples; 16 bits: the high bytes, which is what
+        // the reduced samples are compared with.
+        const int o = d == 16 ? 0 : 1;
+        for (int k = 0; k < 3; ++k)
+            p.key[k] = s.transparency_[std::size_t(2 * k + o)];
+        p.hasKey = true;
+    }
+
+    // Inflate. The zlib header is skipped unseen; the status is not consulted.
+    std::vector<u8> buf;
+    if (s.compression_ == 0) {
+        const std::span<const u8> all(s.imageData_);
+        s.inflater_.Inflate(all.size() > 2 ? all.subspan(2) : std::span<const u8>(), std::size_t(expected),
+                            false, buf);
+    } else if (s.imageData_.size() > 2) {
+        buf.assign(s.imageData_.begin() + 2, s.imageData_.end());
+    }
+    s.imageData_.clear();
+    s.imageData_.shrink_to_fit();
+
+    const i64 S = DIBStride(W, p.outBits);
+    const int bpp = BytesPerPixel(bits);
+    const i64 N = i64(buf.size());
+
+    // Background rows for blending.
+    std::vector<u8> bgRow;
+    bool bgFromPicture = false;
+    if (p.blend) {
+        bgRow.resize(std::size_t(3 * W));
+        if (s.background_) {
+            bgFromPicture = true;
+            s.background_->ensureBackgroundSize(int(W), int(H));
+        } else {
+            const int c = s.ownBkgndColor_ != 0 ? s.ownBkgndColor_ : s.bkgdColor_;
+            const u8 bgr[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
+            for (i64 x = 0; x < W; ++x)
+                std::memcpy(&bgRow[std::size_t(3 * x)], bgr, 3);
+        }
+    }
+    auto background = [&](i64 y) -> const u8 * {
+        if (bgFromPicture)
+            s.background_->readRow(s.x_, int(s.y_ + y), int(W), bgRow.data());
+        return bgRow.data();
+    };
+
+    std::vector<u8> out;
+    std::vector<u8> rows(std::size_t(2 * L));  // current and prior row, zero to start
+    u8 *cur = rows.data(), *prior = rows.data() + L;
+
+    if (!interlaced) {
+        // Data missing from a short stream reads as zero bytes.
+        const i64 extra = std::max<i64>(N - H * L, 0);
+        if (N < H * L)
+            buf.resize(std::size_t(H * L));
+        const bool inPlace = S <= L;
+        if (inPlace)
+            out = std::move(buf);
+        else
+            out.assign(std::size_t(S * H), 0);
+        const u8 *in = out.data();
+        if (!inPlace)
+            in = buf.data();
+        // Alpha images are turned over as whole buffers, so bytes that the stream held beyond
+        // the image become whole zero rows at the bottom when they fill a row of 32-bit pixels;
+        // the image then starts that many rows lower in the buffer and loses its top rows.
+        i64 shift = 0;
+        if (ct == 4 || ct == 6) {
+            const i64 grown = ct == 6 ? (d == 8 ? extra : extra / 2) : (d == 8 ? 2 * extra : 2 * (extra / 2));
+            shift = std::min(grown / (4 * W), H);
+        }
+        const i64 written = rowPixelBytes(p, W, L);
+        for (i64 r = 0; r < H; ++r) {
+            const u8 *src = in + r * L;
+            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), bpp);
+            const i64 y = r - shift;
+            if (y >= 0) {
+                u8 *dst = out.data() + y * S;
+                convertRow(p, cur, W, dst, 0, 1, p.blend ? background(y) : nullptr);
+                if (inPlace)
+                    std::memset(dst + written, 0, std::size_t(S - written));
+            }
+            std::swap(cur, prior);
+        }
+        for (i64 y = H - shift; y < H; ++y) {
+            u8 *dst = out.data() + y * S;
+            std::memset(dst, 0, std::size_t(S));
+            if (p.blend)
+                std::memcpy(dst, background(y), std::size_t(3 * W));
+        }
+        if (inPlace)
+            out.resize(std::size_t(S * H));
+    } else {
+        i64 needed = 0;
+        for (const Adam7Pass &pass : kAdam7)
+            if (PassRowBytes(W, bits, pass) > 0)
+                needed += PassRows(H, pass) * (PassRowBytes(W, bits, pass) + 1);
+        if (N < needed)
+            buf.resize(std::size_t(needed));
+        out.assign(std::size_t(S * H), 0);
+        i64 at = 0;
+        for (const Adam7Pass &pass : kAdam7) {
+            const i64 len = PassRowBytes(W, bits, pass);
+            if (len <= 0)
+                continue;
+            std::memset(prior, 0, std::size_t(len));
+            const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
+            for (i64 j = 0; j < passRows; ++j) {
+                const u8 *src = buf.data() + at;
+                at += len + 1;
+                UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), bpp);
+                const i64 y = pass.y0 + j * pass.dy;
+                convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, p.blend ? background(y) : nullptr);
+                std::swap(cur, prior);
+            }
+        }
+        buf = {};
+    }
+
+    s.depthOverride_ = p.mode == Mode::PackedCopy ? 0 : p.outBits;
+    if (p.outBits == 1) {
+        if (ct == 3)
+            CBitmap::SetPalette1Bit(s.palette_);
+        else
+            CBitmap::SetMonochromePalette(1);
+    } else if (p.outBits == 4 && ct == 3) {
+        CBitmap::SetPalette4Bit(s.palette_);
+    } else if (p.outBits == 8 && ct == 3) {
+        CBitmap::SetPalette8Bit(s.palette_);
+    }
+    CBitmap::AdoptTopDownRows(p.outBits, std::move(out), int(W), int(H), p.topDownHeader, 0);
+    if (s.picBox_)
+        s.picBox_->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.setToBG_);
+}
+
+}  // namespace png
