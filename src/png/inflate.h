@@ -17,6 +17,8 @@ inline constexpr int kInflateStoredLength = -2;  // NLEN of a stored block is no
 
 // Extra output the decoder allows beyond the predicted size.
 inline constexpr std::size_t kInflateMargin = 100;
+// Largest predicted size accepted; a bigger one returns kInflateError with nothing allocated.
+inline constexpr std::size_t kInflateMaxPredicted = std::size_t{1} << 30;
 
 struct HuffmanTables;  // decoding tables, defined in inflate.cpp
 
@@ -30,6 +32,10 @@ public:
     // Inflates raw DEFLATE data (the bytes after the two-byte zlib header; the Adler-32 trailer
     // is ignored) into out, which is sized predictedSize + 100, zero-filled, and then trimmed to
     // the bytes written. Returns 0, -1 or -2 as the decoder's status.
+    // Output limit: indices 0 .. predictedSize + 100 may be written; a stream that would write
+    // past them stops with exactly predictedSize + 100 bytes and its status unchanged.
+    // A stream that ends early, or a distance reaching before the first byte, ends with -1 and
+    // the bytes written so far. data may alias out's storage.
     // When a Huffman code of a block cannot be built, the message handler is told and the call
     // returns at once with the status so far; out then holds a copy of data, as an in-place
     // decoder would have left its buffer untouched.
