@@ -651,7 +651,7 @@ std::vector<EdgeCase> edgeCases() {
     // is cut to its first 5 bits. Decoded, with status 0.
     cases.push_back({"end-of-block code cut short", [] {
                          Bytes s = BitWriter().bits(1, 1).bits(1, 2).lit('k').lit(256).done();
-                         s.pop_back();  // byte 1 holds 'k''s last bit and the first 7 EOB bits
+                         s.pop_back();  // 3 + 8 + 7 bits: the last byte held the end-of-block code's last 2 bits
                          return s;
                      }(),
                      1, false, 0, {'k'}, 0});
@@ -659,6 +659,57 @@ std::vector<EdgeCase> edgeCases() {
     cases.push_back({"stream that ends before its final block", BitWriter().bits(0, 1).bits(1, 2).lit('m').lit(256).done(), 10, false,
                      -1, {'m'}, 0});
     return cases;
+}
+
+// Writes a dynamic block header for the given code lengths (the code-length code gives
+// symbols 0..15 four bits each) and returns the canonical codes, for writing symbols.
+std::vector<std::uint32_t> dynamicHeader(BitWriter &w, const std::vector<int> &lit, const std::vector<int> &dist) {
+    w.bits(static_cast<std::uint32_t>(lit.size() - 257), 5).bits(static_cast<std::uint32_t>(dist.size() - 1), 5).bits(15, 4);
+    for (int s : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15})
+        w.bits(s < 16 ? 4 : 0, 3);
+    for (int n : lit)
+        w.code(static_cast<std::uint32_t>(n), 4);
+    for (int n : dist)
+        w.code(static_cast<std::uint32_t>(n), 4);
+    int count[16] = {}, next[16] = {};
+    for (int n : lit)
+        ++count[n];
+    count[0] = 0;
+    for (int n = 1, code = 0; n < 16; ++n)
+        next[n] = code = (code + count[n - 1]) << 1;
+    std::vector<std::uint32_t> codes(lit.size());
+    for (std::size_t s = 0; s < lit.size(); ++s)
+        if (lit[s])
+            codes[s] = static_cast<std::uint32_t>(next[lit[s]]++);
+    return codes;
+}
+
+// The check that a stored block's header is not too near the end counts the bytes that the
+// byte-wise reader loaded while looking up the previous code: with an end-of-block code of
+// one bit and a longest code of 15 bits, that reaches up to two bytes further than the bits
+// used. Both outcomes occur here, each as the reference gives it.
+TEST_F(InflateTest, StoredBlockCheckCountsTheLookAhead) {
+    std::vector<int> lit(257, 0), dist{1, 1};
+    lit[256] = 1;
+    for (int s = 0; s < 14; ++s)
+        lit[static_cast<std::size_t>(s)] = s + 2;  // lengths 2..15
+    lit[14] = 15;
+    int statuses[2] = {};
+    for (int literals = 0; literals < 16; ++literals) {
+        for (int trailing = 0; trailing < 4; ++trailing) {
+            BitWriter w;
+            w.bits(0, 1).bits(2, 2);
+            const auto codes = dynamicHeader(w, lit, dist);
+            for (int i = 0; i < literals; ++i)
+                w.code(codes[static_cast<std::size_t>(i % 3)], lit[static_cast<std::size_t>(i % 3)]);
+            w.code(codes[256], 1).bits(1, 1).bits(0, 2).bytes({0, 0, 0xFF, 0xFF});
+            Bytes stream = repeat(w.done(), static_cast<std::size_t>(trailing), 0);
+            expectSame(stream, 100);
+            ++statuses[fast(stream, 100).status == 0];
+        }
+    }
+    EXPECT_GT(statuses[0], 0);
+    EXPECT_GT(statuses[1], 0);
 }
 
 TEST_F(InflateTest, EdgeCasesOfHandBuiltStreams) {
