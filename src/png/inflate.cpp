@@ -29,11 +29,18 @@ void showMessage(const char *text) {
         handler(text);
 }
 
-// Table entry: bits 0-3 code length, bits 4-7 extra bits (or second-level index bits), bits 8-11
-// kind, bits 16-31 value (literal, length base, distance base or second-level offset).
-constexpr std::uint32_t kLiteral = 1u << 8;
-constexpr std::uint32_t kSubtable = 1u << 9;
-constexpr std::uint32_t kEndOfBlock = 1u << 10;
+// Table entry: bits 0-4 bits to consume; bits 5-8 extra bits (lengths, distances), the index
+// bits of a second-level table, or for literals the length of the first code; bits 9-10 number
+// of literals (a root entry may hold two short literal codes); bit 11 second level; bit 12 end
+// of block; bits 16-31 value (literals, length base, distance base or second-level offset).
+constexpr std::uint32_t kLiteral = 1u << 9;
+constexpr std::uint32_t kLiteralPair = 2u << 9;
+constexpr std::uint32_t kLiterals = 3u << 9;
+constexpr std::uint32_t kSubtable = 1u << 11;
+constexpr std::uint32_t kEndOfBlock = 1u << 12;
+
+constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 31); }
+constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> 5) & 15); }
 
 constexpr int kLitRootBits = 11;
 constexpr int kDistRootBits = 8;
@@ -60,13 +67,13 @@ std::uint32_t makeEntry(Alphabet alphabet, unsigned symbol, unsigned length) {
     switch (alphabet) {
     case Alphabet::LitLen:
         if (symbol < 256)
-            return length | kLiteral | (symbol << 16);
+            return length | (length << 5) | kLiteral | (symbol << 16);
         if (symbol == 256)
             return length | kEndOfBlock;
-        return length | (unsigned{kLengthExtra[symbol - 257]} << 4) |
+        return length | (unsigned{kLengthExtra[symbol - 257]} << 5) |
                (unsigned{kLengthBase[symbol - 257]} << 16);
     case Alphabet::Dist:
-        return length | (unsigned{kDistExtra[symbol]} << 4) | (unsigned{kDistBase[symbol]} << 16);
+        return length | (unsigned{kDistExtra[symbol]} << 5) | (unsigned{kDistBase[symbol]} << 16);
     case Alphabet::CodeLen:
         break;
     }
@@ -102,81 +109,121 @@ namespace {
 // Builds a table for the canonical code given by lengths. Only a complete code is accepted:
 // an over-subscribed or incomplete one (also a single code, or none) returns false.
 bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
-    int lengthCount[16] = {};
+    int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
     for (int s = 0; s < count; ++s)
         ++lengthCount[lengths[s]];
-    int longest = 0;
-    for (int n = 1; n <= 15; ++n)
-        if (lengthCount[n])
-            longest = n;
+    lengthCount[0] = 0;
+    int shortest = 0, longest = 0;
+    for (int n = 15; n >= 1; --n)
+        if (lengthCount[n]) {
+            shortest = n;
+            longest = std::max(longest, n);
+        }
     int left = 1;
     for (int n = 1; n <= longest; ++n) {
         left = left * 2 - lengthCount[n];
         if (left < 0)
             return false;
     }
-    if (left != 0)
+    if (left != 0 || longest == 0)
         return false;
 
-    rootBits = std::min(rootBits, longest);
-    int next[16] = {};
-    int code = 0;
-    lengthCount[0] = 0;
-    for (int n = 1; n <= 15; ++n) {
-        code = (code + lengthCount[n - 1]) << 1;
-        next[n] = code;
+    // Symbols in canonical order: by code length, then by symbol.
+    std::uint16_t sorted[288];
+    {
+        int offset[16] = {};
+        for (int n = 1; n < 15; ++n)
+            offset[n + 1] = offset[n] + lengthCount[n];
+        for (int s = 0; s < count; ++s)
+            if (lengths[s])
+                sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
     }
 
-    // Second-level sizes: the longest code behind each root index.
+    // Root entries: the codes of each length are written into a table of 2^length entries,
+    // which is then doubled for the next length, so that a code's entry repeats under every
+    // pattern of the bits that follow it. code is kept bit-reversed, i.e. as a table index.
     const std::size_t rootSize = std::size_t{1} << rootBits;
-    std::array<std::uint8_t, 1u << kLitRootBits> subLongest{};
-    std::uint32_t reversed[288];
-    {
-        int probe[16];
-        std::copy(std::begin(next), std::end(next), probe);
-        for (int s = 0; s < count; ++s) {
-            const int n = lengths[s];
-            if (n == 0)
-                continue;
-            reversed[s] = ReverseBits(static_cast<std::uint32_t>(probe[n]++), n);
-            if (n > rootBits) {
-                auto &slot = subLongest[reversed[s] & (rootSize - 1)];
-                slot = std::max<std::uint8_t>(slot, static_cast<std::uint8_t>(n));
-            }
-        }
-    }
-    std::array<std::uint32_t, 1u << kLitRootBits> subOffset{};
-    std::size_t total = rootSize;
-    for (std::size_t i = 0; i < rootSize; ++i) {
-        if (subLongest[i]) {
-            subOffset[i] = static_cast<std::uint32_t>(total);
-            total += std::size_t{1} << (subLongest[i] - rootBits);
-        }
-    }
-    table.entries.assign(total, 0);
+    if (table.entries.size() < rootSize)
+        table.entries.resize(rootSize);
+    std::uint32_t *entries = table.entries.data();
     table.rootBits = rootBits;
     table.longest = longest;
-    std::uint32_t *entries = table.entries.data();
-    for (std::size_t i = 0; i < rootSize; ++i)
-        if (subLongest[i])
-            entries[i] = kSubtable | (static_cast<std::uint32_t>(subLongest[i] - rootBits) << 4) |
-                         (subOffset[i] << 16);
+    int len = shortest;
+    int remaining = lengthCount[len];
+    std::size_t end = std::size_t{1} << len;
+    std::uint32_t code = 0;
+    const std::uint16_t *symbol = sorted;
+    const auto advance = [&code](int n) {  // next canonical code of n bits, reversed
+        const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
+        code = (code & (top - 1)) | top;
+    };
+    bool done = false;
+    while (len <= rootBits) {
+        for (; remaining > 0; --remaining) {
+            entries[code] = makeEntry(alphabet, *symbol++, static_cast<unsigned>(len));
+            if (code == end - 1) {  // the last code: all ones
+                done = true;
+                break;
+            }
+            advance(len);
+        }
+        if (done) {
+            for (; end < rootSize; end <<= 1)
+                std::memcpy(entries + end, entries, end * sizeof *entries);
+            break;
+        }
+        if (++len <= rootBits) {
+            std::memcpy(entries + end, entries, end * sizeof *entries);
+            end <<= 1;
+        }
+        remaining = lengthCount[len];
+    }
 
-    for (int s = 0; s < count; ++s) {
-        const int n = lengths[s];
-        if (n == 0)
-            continue;
-        const std::uint32_t entry = makeEntry(alphabet, static_cast<unsigned>(s), static_cast<unsigned>(n));
-        const std::uint32_t rev = reversed[s];
-        if (n <= rootBits) {
-            for (std::size_t i = rev; i < rootSize; i += std::size_t{1} << n)
-                entries[i] = entry;
-        } else {
-            const std::size_t root = rev & (rootSize - 1);
-            const int subBits = subLongest[root] - rootBits;
-            const std::size_t base = subOffset[root];
-            for (std::size_t i = rev >> rootBits; i < (std::size_t{1} << subBits); i += std::size_t{1} << (n - rootBits))
-                entries[base + i] = entry;
+    // Longer codes: a second-level table per root index, sized to hold the codes behind it.
+    // Its entries keep the whole code length, as the root bits are consumed with them.
+    std::uint32_t prefix = ~0u;
+    std::size_t subStart = 0;
+    while (!done) {
+        while (remaining == 0)
+            remaining = lengthCount[++len];
+        if ((code & (rootSize - 1)) != prefix) {
+            prefix = code & static_cast<std::uint32_t>(rootSize - 1);
+            subStart = end;
+            int subBits = len - rootBits;
+            int used = remaining;
+            while (used < (1 << subBits)) {
+                ++subBits;
+                used = used * 2 + lengthCount[rootBits + subBits];
+            }
+            end = subStart + (std::size_t{1} << subBits);
+            if (table.entries.size() < end) {
+                table.entries.resize(end);
+                entries = table.entries.data();
+            }
+            entries[prefix] = kSubtable | (static_cast<std::uint32_t>(subBits) << 5) |
+                              (static_cast<std::uint32_t>(subStart) << 16);
+        }
+        const std::uint32_t entry = makeEntry(alphabet, *symbol++, static_cast<unsigned>(len));
+        for (std::size_t i = subStart + (code >> rootBits); i < end; i += std::size_t{1} << (len - rootBits))
+            entries[i] = entry;
+        if (code == lowMask(len))
+            break;
+        advance(len);
+        --remaining;
+    }
+
+    if (alphabet == Alphabet::LitLen) {
+        // Pair up literals whose two codes fit in the root bits. Downwards, so that the second
+        // code's entry (at a lower index) is still a single literal when read.
+        for (std::size_t i = rootSize; i-- > 0;) {
+            const std::uint32_t first = entries[i];
+            const int n1 = codeBits(first);
+            const std::uint32_t second = entries[i >> n1];
+            const bool pair = (first & second & kLiteral) && n1 + codeBits(second) <= rootBits;
+            const std::uint32_t joined = static_cast<std::uint32_t>(n1 + codeBits(second)) |
+                                         (static_cast<std::uint32_t>(n1) << 5) | kLiteralPair |
+                                         (first & 0xFF0000) | ((second & 0xFF0000) << 8);
+            entries[i] = pair ? joined : first;
         }
     }
     return true;
@@ -191,6 +238,11 @@ std::uint64_t load64(const std::uint8_t *p) {
 }
 
 void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+void store16(std::uint8_t *p, std::uint32_t v) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+    std::memcpy(p, b, 2);
+}
 
 // Fast gears need this much input left (bytes) and this much room below the output limit.
 constexpr std::ptrdiff_t kFastInput = 32;
@@ -285,7 +337,7 @@ private:
         const std::int64_t demand = consumed() + table.longest;
         lookAhead_ = std::max(lookAhead_, demand);
         entry = lookup(table);
-        const int n = static_cast<int>(entry & 15);
+        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry);  // one literal only
         buf_ >>= n;
         bits_ -= n;
         return true;
@@ -295,7 +347,7 @@ private:
         const std::uint32_t *entries = table.entries.data();
         std::uint32_t entry = entries[buf_ & lowMask(table.rootBits)];
         if (entry & kSubtable)
-            entry = entries[(entry >> 16) + ((buf_ >> table.rootBits) & lowMask((entry >> 4) & 15))];
+            entry = entries[(entry >> 16) + ((buf_ >> table.rootBits) & lowMask(fieldBits(entry)))];
         return entry;
     }
 
@@ -428,7 +480,7 @@ private:
             std::uint32_t entry;
             if (!decodeCareful(*litLen_, entry))
                 return Stop::Error;
-            if (entry & kLiteral) {
+            if (entry & kLiterals) {
                 if (out_ == outEnd_)
                     return Stop::Limit;
                 *out_++ = static_cast<std::uint8_t>(entry >> 16);
@@ -437,7 +489,7 @@ private:
             if (entry & kEndOfBlock)
                 return Stop::None;
             std::uint32_t length = entry >> 16, extra = 0;
-            const int lengthBits = static_cast<int>((entry >> 4) & 15);
+            const int lengthBits = fieldBits(entry);
             if (lengthBits && !getBits(lengthBits, extra))
                 return Stop::Error;
             length += extra;
@@ -449,7 +501,7 @@ private:
             if (!decodeCareful(*dist_, entry))
                 return Stop::Error;
             std::uint32_t distance = entry >> 16;
-            const int distBits = static_cast<int>((entry >> 4) & 15);
+            const int distBits = fieldBits(entry);
             if (distBits && !getBits(distBits, extra))
                 return Stop::Error;
             distance += distBits ? extra : 0;
@@ -485,34 +537,29 @@ private:
             bits |= 56;
 
             std::uint32_t entry = lit[buf & litMask];
-            if (entry & kSubtable)
-                entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask((entry >> 4) & 15))];
-            if (entry & kLiteral) {
-                // Up to three literals per refill (3 x 15 bits < 56).
-                int n = static_cast<int>(entry & 15);
-                buf >>= n;
-                bits -= n;
-                *out++ = static_cast<std::uint8_t>(entry >> 16);
+            if (entry & kLiterals) {
+                // Up to three entries of one or two literals per refill (3 x 15 bits < 56).
+                // Two bytes are stored either way; a single literal's second byte is overwritten
+                // by what follows.
+                buf >>= codeBits(entry);
+                bits -= codeBits(entry);
+                store16(out, entry >> 16);
+                out += (entry >> 9) & 3;
                 entry = lit[buf & litMask];
-                if (entry & kSubtable)
-                    entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask((entry >> 4) & 15))];
-                if (!(entry & kLiteral))
-                    goto notLiteral;
-                n = static_cast<int>(entry & 15);
-                buf >>= n;
-                bits -= n;
-                *out++ = static_cast<std::uint8_t>(entry >> 16);
-                entry = lit[buf & litMask];
-                if (entry & kSubtable)
-                    entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask((entry >> 4) & 15))];
-                if (!(entry & kLiteral))
-                    goto notLiteral;
-                n = static_cast<int>(entry & 15);
-                buf >>= n;
-                bits -= n;
-                *out++ = static_cast<std::uint8_t>(entry >> 16);
-                continue;
-            notLiteral:
+                if (entry & kLiterals) {
+                    buf >>= codeBits(entry);
+                    bits -= codeBits(entry);
+                    store16(out, entry >> 16);
+                    out += (entry >> 9) & 3;
+                    entry = lit[buf & litMask];
+                    if (entry & kLiterals) {
+                        buf >>= codeBits(entry);
+                        bits -= codeBits(entry);
+                        store16(out, entry >> 16);
+                        out += (entry >> 9) & 3;
+                        continue;
+                    }
+                }
                 // A length needs up to 49 bits; top up before decoding it.
                 if (bits < 49) {
                     buf |= load64(in) << bits;
@@ -520,20 +567,29 @@ private:
                     bits |= 56;
                 }
             }
+            if (entry & kSubtable) {
+                entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask(fieldBits(entry)))];
+                if (entry & kLiterals) {
+                    buf >>= codeBits(entry);
+                    bits -= codeBits(entry);
+                    *out++ = static_cast<std::uint8_t>(entry >> 16);
+                    continue;
+                }
+            }
             if (entry & kEndOfBlock) {
-                const int n = static_cast<int>(entry & 15);
+                const int n = codeBits(entry);
                 buf >>= n;
                 bits -= n;
                 result = Stop::None;
                 break;
             }
             {
-                const int codeBits = static_cast<int>(entry & 15);
-                const int extraBits = static_cast<int>((entry >> 4) & 15);
-                buf >>= codeBits;
+                const int lengthCode = codeBits(entry);
+                const int extraBits = fieldBits(entry);
+                buf >>= lengthCode;
                 std::uint32_t length = (entry >> 16) + static_cast<std::uint32_t>(buf & lowMask(extraBits));
                 buf >>= extraBits;
-                bits -= codeBits + extraBits;
+                bits -= lengthCode + extraBits;
                 if (Deflate64 && length == 258) {
                     // Up to 16 more bits: top up (bits >= 56 - 20 here).
                     buf |= load64(in) << bits;
@@ -550,9 +606,9 @@ private:
                 }
                 std::uint32_t dentry = dst[buf & distMask];
                 if (dentry & kSubtable)
-                    dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask((dentry >> 4) & 15))];
-                const int dCodeBits = static_cast<int>(dentry & 15);
-                const int dExtraBits = static_cast<int>((dentry >> 4) & 15);
+                    dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
+                const int dCodeBits = codeBits(dentry);
+                const int dExtraBits = fieldBits(dentry);
                 buf >>= dCodeBits;
                 const std::uint32_t distance =
                     (dentry >> 16) + static_cast<std::uint32_t>(buf & lowMask(dExtraBits));
