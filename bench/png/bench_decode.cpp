@@ -1,7 +1,7 @@
 // Times the whole OpenPNG (file to finished bitmap, no drawing) against libpng and libspng
 // decoding the same file to RGBA8 into a fresh buffer, on large generated images, with the
 // runs interleaved so that drift hits all alike; prints the ratios and the decode's peak
-// memory. Usage: bench_decode [rounds] [folder for the generated files]
+// memory. Usage: bench_decode [rounds] [folder for the generated files] [keep]
 #include "png/bitmap.h"
 #include "png/png_reader.h"
 
@@ -264,7 +264,7 @@ int main(int argc, char **argv)
             std::free(b);
         }
     std::printf("%-24s %9s %9s %9s %8s %8s %10s\n", "image 4000x3000", "ours ms", "libpng", "libspng", "/libpng",
-                "/libspng", "peak/limit");
+                "/libspng", "peak MB (limit)");
     for (std::size_t i = 0; i < n; ++i) {
         const long long base = gHeap.load();
         gPeak = base;
@@ -275,10 +275,12 @@ int main(int argc, char **argv)
         png::CBitmap::CurrentBitmap.reset();
         const double limit = 2 * bitmapBytes + double(fileSizes[i]);
         const double o = median(ours[i]), l = median(libpng[i]), s = median(spng[i]);
-        std::printf("%-24s %9.1f %9.1f %9.1f %8.2f %8.2f %6.0f/%.0f MB\n", specs[i].name, o * 1e3, l * 1e3, s * 1e3,
+        std::printf("%-24s %9.1f %9.1f %9.1f %8.2f %8.2f %9.3f (%.3f)\n", specs[i].name, o * 1e3, l * 1e3, s * 1e3,
                     o / l, o / s, peak / 1e6, limit / 1e6);
     }
+    const bool keep = argc > 3 && std::string(argv[3]) == "keep";  // keep the files for profiling
     for (const auto &p : paths)
-        std::remove(p.c_str());
+        if (!keep)
+            std::remove(p.c_str());
     return 0;
 }

@@ -56,6 +56,38 @@ inline int sampleAt(const u8 *src, i64 i, int depth)
     }
 }
 
+// Gray-alpha (GA) or RGBA pixels of S bytes a sample: 32-bit BGRA, or blended over bg into
+// 24-bit BGR.
+template <bool GA, int S>
+void alphaRow(bool blendOver, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, const u8 *bg)
+{
+    constexpr int px = (GA ? 2 : 4) * S;
+    if (!blendOver) {
+        u8 *o = dst + 4 * x0;
+        const i64 step = 4 * dx;
+        for (i64 i = 0; i < n; ++i, src += px, o += step) {
+            const u8 r = src[0], g = GA ? src[0] : src[S], b = GA ? src[0] : src[2 * S];
+            const u8 a = GA ? src[S] : src[3 * S];
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
+            o[3] = a;
+        }
+        return;
+    }
+    u8 *o = dst + 3 * x0;
+    const u8 *b = bg + 3 * x0;
+    const i64 step = 3 * dx;
+    for (i64 i = 0; i < n; ++i, src += px, o += step, b += step) {
+        const int r = src[0], g = GA ? src[0] : src[S], bl = GA ? src[0] : src[2 * S];
+        const int a = GA ? src[S] : src[3 * S];
+        const int na = 255 - a;
+        o[0] = u8((bl * a + b[0] * na + 255) >> 8);
+        o[1] = u8((g * a + b[1] * na + 255) >> 8);
+        o[2] = u8((r * a + b[2] * na + 255) >> 8);
+    }
+}
+
 // Converts n pixels of one unfiltered stored row (or pass row) to bitmap pixels at columns
 // x0, x0 + dx, ... of dst. bg holds the background row (blue, green, red per column) when the
 // plan blends.
@@ -112,35 +144,10 @@ void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, co
     case Mode::GrayAlpha:
     case Mode::Rgba: {
         const bool ga = p.mode == Mode::GrayAlpha;
-        const int s = d == 8 ? 1 : 2;
-        const int px = (ga ? 2 : 4) * s;
-        if (!p.blend) {
-            u8 *o = dst + 4 * x0;
-            const i64 step = 4 * dx;
-            for (i64 i = 0; i < n; ++i, src += px, o += step) {
-                if (ga) {
-                    o[0] = o[1] = o[2] = src[0];
-                    o[3] = src[s];
-                } else {
-                    const u8 r = src[0];
-                    o[0] = src[2 * s];
-                    o[1] = src[s];
-                    o[2] = r;
-                    o[3] = src[3 * s];
-                }
-            }
-            return;
-        }
-        u8 *o = dst + 3 * x0;
-        const u8 *b = bg + 3 * x0;
-        const i64 step = 3 * dx;
-        for (i64 i = 0; i < n; ++i, src += px, o += step, b += step) {
-            const int r = src[0], g = ga ? src[0] : src[s], bl = ga ? src[0] : src[2 * s];
-            const int a = ga ? src[s] : src[3 * s];
-            o[0] = blend(bl, b[0], a);
-            o[1] = blend(g, b[1], a);
-            o[2] = blend(r, b[2], a);
-        }
+        if (d == 8)
+            ga ? alphaRow<true, 1>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 1>(p.blend, src, n, dst, x0, dx, bg);
+        else
+            ga ? alphaRow<true, 2>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 2>(p.blend, src, n, dst, x0, dx, bg);
         return;
     }
     }

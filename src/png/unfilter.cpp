@@ -62,17 +62,8 @@ inline __m128i load4(const u8 *p)
     std::memcpy(&v, p, 4);
     return _mm_cvtsi32_si128(int(v));
 }
-inline __m128i load3(const u8 *p)
-{
-    std::uint32_t v = 0;
-    std::memcpy(&v, p, 3);
-    return _mm_cvtsi32_si128(int(v));
-}
-inline void store3(u8 *p, __m128i v)
-{
-    const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &x, 3);
-}
+inline __m128i load8(const u8 *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+inline void store8(u8 *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); }
 inline void store4(u8 *p, __m128i v)
 {
     const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
@@ -102,19 +93,21 @@ inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
 template <int B>
 void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
+    // Whole 4- or 8-byte loads and stores: a 3- or 6-byte pixel also moves bytes of the next
+    // pixel, which that pixel's own step then overwrites (out is a separate buffer).
+    constexpr std::size_t W = B <= 4 ? 4 : 8;
     const __m128i z = _mm_setzero_si128();
     __m128i a = z, c = z;
     std::size_t i = 0;
-    for (; i + B <= n; i += B) {
-        const __m128i b = _mm_unpacklo_epi8(B == 3 ? load3(prior + i) : load4(prior + i), z);
-        const __m128i x = _mm_unpacklo_epi8(B == 3 ? load3(src + i) : load4(src + i), z);
+    for (; i + W <= n; i += B) {
+        const __m128i b = _mm_unpacklo_epi8(W == 4 ? load4(prior + i) : load8(prior + i), z);
+        const __m128i x = _mm_unpacklo_epi8(W == 4 ? load4(src + i) : load8(src + i), z);
         a = paethStep(a, b, c, x);
         c = b;
-        const __m128i packed = _mm_packus_epi16(a, a);
-        if (B == 3)
-            store3(out + i, packed);
+        if constexpr (W == 4)
+            store4(out + i, _mm_packus_epi16(a, a));
         else
-            store4(out + i, packed);
+            store8(out + i, _mm_packus_epi16(a, a));
     }
     for (; i < n; ++i) {
         const int left = i >= std::size_t(B) ? out[i - B] : 0;
@@ -136,9 +129,11 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
     case 3: avg<B>(src, prior, out, n); break;
     case 4:
 #if defined(__SSE2__)
-        if constexpr (B == 3 || B == 4) {
-            paethSimd<B>(src, prior, out, n);
-            break;
+        if constexpr (B >= 3) {
+            if (out != src) {
+                paethSimd<B>(src, prior, out, n);
+                break;
+            }
         }
 #endif
         paethRow<B>(src, prior, out, n);
