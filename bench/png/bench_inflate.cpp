@@ -1,6 +1,7 @@
 // Times the reader's inflate against zlib's and libdeflate's raw inflate on the image data
 // streams of large generated images, interleaving the runs so that drift hits all alike.
-// Usage: bench_inflate [rounds]
+// Usage: bench_inflate [rounds [name [decoder]]]   name: only the images whose name contains it;
+// decoder: only "ours", "zlib" or "libdeflate" (for profiling).
 #include "png/inflate.h"
 
 #include <libdeflate.h>
@@ -157,7 +158,11 @@ int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     std::mt19937 rng(42);
     std::vector<Case> cases;
+    const std::string only = argc > 2 ? argv[2] : "";
+    const std::string decoder = argc > 3 ? argv[3] : "";
     for (const char *name : {"rgb8 paeth", "rgba8", "gray8", "palette8", "rgb16", "rgb8 interlaced"}) {
+        if (std::string(name).find(only) == std::string::npos)
+            continue;
         cases.push_back(makeCase(name, rng));
         std::fprintf(stderr, "made %s: %zu -> %zu bytes\n", name, cases.back().size, cases.back().stream.size());
     }
@@ -183,6 +188,11 @@ int main(int argc, char **argv) {
             const std::span<const std::uint8_t> raw(c.stream.data() + 2, c.stream.size() - 2);
             for (int k = 0; k < kDecoders; ++k) {
                 const int d = (k + r + static_cast<int>(i)) % kDecoders;  // rotate the order
+                static const char *const names[kDecoders] = {"ours", "zlib", "libdeflate"};
+                if (!decoder.empty() && decoder != names[d]) {
+                    times[i * kDecoders + static_cast<std::size_t>(d)].push_back(1);
+                    continue;
+                }
                 double t = 0;
                 if (d == kOurs) {
                     t = seconds([&] { inflater.Inflate(raw, c.size, false, ours[i]); });

@@ -29,20 +29,24 @@ void showMessage(const char *text) {
         handler(text);
 }
 
-// Table entry: bits 0-4 bits to consume; bits 5-8 extra bits (lengths, distances), the index
-// bits of a second-level table, or for literals the length of the first code; bits 9-10 number
-// of literals (a root entry may hold two short literal codes); bit 11 second level; bit 12 end
-// of block; bits 16-31 value (literals, length base, distance base or second-level offset).
-constexpr std::uint32_t kLiteral = 1u << 9;
-constexpr std::uint32_t kLiteralPair = 2u << 9;
-constexpr std::uint32_t kLiterals = 3u << 9;
-constexpr std::uint32_t kSubtable = 1u << 11;
-constexpr std::uint32_t kEndOfBlock = 1u << 12;
+// Table entry: bits 0-5 bits to consume (six bits, so that a 64-bit shift can take the entry
+// as its count); bits 6-9 extra bits (lengths, distances), the index bits of a second-level
+// table, or for literals the length of the first code; bits 10-11 number of literals (a root
+// entry may hold two short literal codes); bit 12 second level; bit 13 end of block; bits 16-31
+// value (literals, length base, distance base or second-level offset).
+constexpr int kFieldShift = 6;
+constexpr int kCountShift = 10;
+constexpr std::uint32_t kLiteral = 1u << kCountShift;
+constexpr std::uint32_t kLiteralPair = 2u << kCountShift;
+constexpr std::uint32_t kLiterals = 3u << kCountShift;
+constexpr std::uint32_t kSubtable = 1u << 12;
+constexpr std::uint32_t kEndOfBlock = 1u << 13;
 
-constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 31); }
-constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> 5) & 15); }
+constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
+constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
+constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
 
-constexpr int kLitRootBits = 11;
+constexpr int kLitRootBits = 10;
 constexpr int kDistRootBits = 8;
 constexpr int kCodeLenBits = 7;
 
@@ -67,13 +71,13 @@ std::uint32_t makeEntry(Alphabet alphabet, unsigned symbol, unsigned length) {
     switch (alphabet) {
     case Alphabet::LitLen:
         if (symbol < 256)
-            return length | (length << 5) | kLiteral | (symbol << 16);
+            return length | (length << kFieldShift) | kLiteral | (symbol << 16);
         if (symbol == 256)
             return length | kEndOfBlock;
-        return length | (unsigned{kLengthExtra[symbol - 257]} << 5) |
+        return length | (unsigned{kLengthExtra[symbol - 257]} << kFieldShift) |
                (unsigned{kLengthBase[symbol - 257]} << 16);
     case Alphabet::Dist:
-        return length | (unsigned{kDistExtra[symbol]} << 5) | (unsigned{kDistBase[symbol]} << 16);
+        return length | (unsigned{kDistExtra[symbol]} << kFieldShift) | (unsigned{kDistBase[symbol]} << 16);
     case Alphabet::CodeLen:
         break;
     }
@@ -200,7 +204,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
                 table.entries.resize(end);
                 entries = table.entries.data();
             }
-            entries[prefix] = kSubtable | (static_cast<std::uint32_t>(subBits) << 5) |
+            entries[prefix] = kSubtable | (static_cast<std::uint32_t>(subBits) << kFieldShift) |
                               (static_cast<std::uint32_t>(subStart) << 16);
         }
         const std::uint32_t entry = makeEntry(alphabet, *symbol++, static_cast<unsigned>(len));
@@ -221,7 +225,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
             const std::uint32_t second = entries[i >> n1];
             const bool pair = (first & second & kLiteral) && n1 + codeBits(second) <= rootBits;
             const std::uint32_t joined = static_cast<std::uint32_t>(n1 + codeBits(second)) |
-                                         (static_cast<std::uint32_t>(n1) << 5) | kLiteralPair |
+                                         (static_cast<std::uint32_t>(n1) << kFieldShift) | kLiteralPair |
                                          (first & 0xFF0000) | ((second & 0xFF0000) << 8);
             entries[i] = pair ? joined : first;
         }
@@ -544,19 +548,19 @@ private:
                 buf >>= codeBits(entry);
                 bits -= codeBits(entry);
                 store16(out, entry >> 16);
-                out += (entry >> 9) & 3;
+                out += literalCount(entry);
                 entry = lit[buf & litMask];
                 if (entry & kLiterals) {
                     buf >>= codeBits(entry);
                     bits -= codeBits(entry);
                     store16(out, entry >> 16);
-                    out += (entry >> 9) & 3;
+                    out += literalCount(entry);
                     entry = lit[buf & litMask];
                     if (entry & kLiterals) {
                         buf >>= codeBits(entry);
                         bits -= codeBits(entry);
                         store16(out, entry >> 16);
-                        out += (entry >> 9) & 3;
+                        out += literalCount(entry);
                         continue;
                     }
                 }
