@@ -177,10 +177,16 @@ void DecodeAccess::decode(LoadPNG &s)
     // Header values outside the PNG tables describe no image that could be drawn.
     if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(ct, d))
         return;
+    // Sizes in 64 bits, checked before any buffer: W and H are below 2^31, so W * H cannot
+    // overflow, and below 2^28 pixels neither can the row sizes.
+    if (W * H > kMaxBitmapPixels) {
+        s.refused_ = true;
+        return;
+    }
     const i64 bits = BitsPerPixel(ct, d);
     const i64 L = RowBytes(W, bits);
     const i64 expected = L * H + (interlaced ? H : 0);
-    if (W * H > kMaxBitmapPixels || expected > kMaxInflateSize) {
+    if (expected > kMaxInflateSize) {
         s.refused_ = true;
         return;
     }

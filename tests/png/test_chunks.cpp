@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -179,4 +180,44 @@ TEST(Chunks, HugeImagesAreRefusedBeforeAnyBuffer)
     LoadPNG loader;
     loader.OpenPNGBytes(pngtest::file(pngtest::ihdr(20000, 20000, 8, 0), tinyGray()));
     EXPECT_TRUE(loader.Refused());
+}
+
+// The sanitizer build has no Qt: there the whole suite runs through the reader with the
+// browser's options and a plain surface, so every file is decoded under the sanitizers.
+TEST(Chunks, EveryPngSuiteFileDecodesWithinItsBuffers)
+{
+    struct Surface final : png::PictureSurface {
+        void ensureBackgroundSize(int, int) override {}
+        void readRow(int, int, int count, std::uint8_t *bgr) override { std::fill(bgr, bgr + 3 * count, 0x7F); }
+        void drawCurrentBitmap(int width, int height, int, int, bool) override
+        {
+            drawn = png::CBitmap::CurrentBitmap != nullptr;
+            if (drawn) {
+                EXPECT_EQ(png::CBitmap::CurrentBitmap->width, width);
+                EXPECT_EQ(png::CBitmap::CurrentBitmap->height, height);
+            }
+            png::CBitmap::CurrentBitmap.reset();
+        }
+        bool drawn = false;
+    };
+    int files = 0, drawn = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("../shared/testdata/pngsuite")) {
+        if (entry.path().extension() != ".png")
+            continue;
+        ++files;
+        Surface surface;
+        LoadPNG loader;
+        loader.PicBox(&surface);
+        loader.BackgroundPicture(&surface);
+        loader.SetAlpha(true);
+        loader.SetTrans(true);
+        loader.OpenPNG(entry.path().string());
+        // Of the damaged x files only those with a wrong CRC decode: the reader ignores CRCs.
+        const std::string name = entry.path().filename().string();
+        const bool broken = name[0] == 'x' && name.rfind("xhd", 0) != 0 && name.rfind("xcs", 0) != 0;
+        EXPECT_EQ(surface.drawn, !broken) << entry.path();
+        drawn += surface.drawn;
+    }
+    EXPECT_GE(files, 170);
+    EXPECT_EQ(drawn, files - 12);
 }
