@@ -244,9 +244,15 @@ std::uint64_t load64(const std::uint8_t *p) {
 void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
 void store16(std::uint8_t *p, std::uint32_t v) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-    std::memcpy(p, b, 2);
+    auto half = static_cast<std::uint16_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        half = static_cast<std::uint16_t>(half >> 8 | half << 8);
+    std::memcpy(p, &half, 2);
 }
+
+// With this many input bytes not yet loaded, no look-ahead can reach the end-of-input check of
+// a stored block, so lookups need not record it.
+constexpr std::ptrdiff_t kNoLookAhead = 16;
 
 // Fast gears need this much input left (bytes) and this much room below the output limit.
 constexpr std::ptrdiff_t kFastInput = 32;
@@ -321,9 +327,17 @@ private:
         bits_ |= 56;
     }
 
+    // Away from the end of the input, whole words; near it, byte by byte.
+    void refill() {
+        if (inEnd_ - in_ >= 8)
+            refillFast();
+        else
+            refillCareful();
+    }
+
     // n > 0 bits must all come from the input; false when they do not.
     bool getBits(int n, std::uint32_t &value) {
-        refillCareful();
+        refill();
         if (bits_ < n)
             return false;
         value = static_cast<std::uint32_t>(buf_) & lowMask(n);
@@ -335,11 +349,14 @@ private:
     // One code through a table, one symbol at a time. A code may end in the zero bits past
     // the end of the input, but some of its bits must be real.
     bool decodeCareful(const Table &table, std::uint32_t &entry) {
-        refillCareful();
-        if (bits_ <= 0)
-            return false;
-        const std::int64_t demand = consumed() + table.longest;
-        lookAhead_ = std::max(lookAhead_, demand);
+        if (inEnd_ - in_ >= kNoLookAhead) {
+            refillFast();
+        } else {
+            refillCareful();
+            if (bits_ <= 0)
+                return false;
+            lookAhead_ = std::max(lookAhead_, consumed() + table.longest);
+        }
         entry = lookup(table);
         const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry);  // one literal only
         buf_ >>= n;
