@@ -12,6 +12,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define QM_PNG_SSSE3 1
+#endif
+
 namespace png {
 namespace {
 
@@ -56,6 +61,47 @@ inline int sampleAt(const u8 *src, i64 i, int depth)
     }
 }
 
+#ifdef QM_PNG_SSSE3
+// (source * alpha + background * (255 - alpha) + 255) \ 256 on the lanes the masks pick.
+__attribute__((target("ssse3"))) inline __m128i mix(__m128i s, __m128i b, __m128i sm, __m128i am, __m128i bm)
+{
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i sv = _mm_shuffle_epi8(s, sm), av = _mm_shuffle_epi8(s, am), bv = _mm_shuffle_epi8(b, bm);
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(bv, _mm_sub_epi16(c255, av))), c255);
+    return _mm_srli_epi16(sum, 8);
+}
+
+// 8-bit RGBA blended over bg into BGR, four pixels a step; returns the pixels done. bg must
+// allow 16-byte loads from every pixel it holds.
+__attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, const u8 *bg)
+{
+    // From 4 RGBA pixels: blue, green, red of pixels 0..2 and 2..3 as 16-bit lanes; 0x80 gives 0.
+    const __m128i srcLo = _mm_setr_epi8(2, -128, 1, -128, 0, -128, 6, -128, 5, -128, 4, -128, 10, -128, 9, -128);
+    const __m128i srcHi = _mm_setr_epi8(8, -128, 14, -128, 13, -128, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i aLo = _mm_setr_epi8(3, -128, 3, -128, 3, -128, 7, -128, 7, -128, 7, -128, 11, -128, 11, -128);
+    const __m128i aHi = _mm_setr_epi8(11, -128, 15, -128, 15, -128, 15, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i bgLo = _mm_setr_epi8(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
+    const __m128i bgHi = _mm_setr_epi8(8, -128, 9, -128, 10, -128, 11, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    i64 i = 0;
+    for (; i + 4 <= n; i += 4, src += 16, o += 12, bg += 12) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg));
+        const __m128i out = _mm_packus_epi16(mix(s, b, srcLo, aLo, bgLo), mix(s, b, srcHi, aHi, bgHi));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), out);
+        const std::uint32_t tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+        std::memcpy(o + 8, &tail, 4);
+    }
+    return i;
+}
+
+bool haveSsse3()
+{
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
+
 // Gray-alpha (GA) or RGBA pixels of S bytes a sample: 32-bit BGRA, or blended over bg into
 // 24-bit BGR.
 template <bool GA, int S>
@@ -78,7 +124,16 @@ void alphaRow(bool blendOver, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, con
     u8 *o = dst + 3 * x0;
     const u8 *b = bg + 3 * x0;
     const i64 step = 3 * dx;
-    for (i64 i = 0; i < n; ++i, src += px, o += step, b += step) {
+    i64 i = 0;
+#ifdef QM_PNG_SSSE3
+    if (!GA && S == 1 && dx == 1 && haveSsse3()) {
+        i = blendRgba8(src, n, o, b);
+        src += px * i;
+        o += step * i;
+        b += step * i;
+    }
+#endif
+    for (; i < n; ++i, src += px, o += step, b += step) {
         const int r = src[0], g = GA ? src[0] : src[S], bl = GA ? src[0] : src[2 * S];
         const int a = GA ? src[S] : src[3 * S];
         const int na = 255 - a;
@@ -282,7 +337,7 @@ void DecodeAccess::decode(LoadPNG &s)
     std::vector<u8> bgRow;
     bool bgFromPicture = false;
     if (p.blend) {
-        bgRow.resize(std::size_t(3 * W));
+        bgRow.resize(std::size_t(3 * W) + 16);  // room for whole-vector loads at the end
         if (s.background_) {
             bgFromPicture = true;
             s.background_->ensureBackgroundSize(int(W), int(H));
