@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using pngtest::Bytes;
 
@@ -104,7 +106,7 @@ TEST(AlphaBlend, BlendsOverWhatTheBackgroundShows)
     EXPECT_EQ(p.pixel(3, 2), qRgb(100, 100, 100));
 }
 
-TEST(Inflate, TreeFailureShowsTheMessageBox)
+TEST(TreeFailure, ShowsTheMessageBox)
 {
     testing_support::MessageBoxes boxes;
     Fixture f;
@@ -115,4 +117,25 @@ TEST(Inflate, TreeFailureShowsTheMessageBox)
     EXPECT_EQ(boxes.calls()[0].text, "Error in tree creation (Static)");
     EXPECT_EQ(boxes.calls()[0].style, platform::vbOKOnly);
     EXPECT_EQ(f.loader.ErrorNumber(), 0);
+}
+
+TEST(Driver, WritesThePictureTheBrowserWouldDraw)
+{
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("out.bmp");
+    const QString png = "../shared/testdata/pngsuite/basn6a08.png";
+    QProcess run;
+    run.start(PNG_TO_BMP, {"--back", "40FF40", png, bmp});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0);
+    const QImage written(bmp);
+
+    Fixture f;
+    f.box.setBackColor(0x40 + 0xFF * 256 + 0x40 * 65536);
+    f.box.Cls();
+    f.loader.BackgroundPicture(&f.surface);
+    f.loader.OpenPNG(png.toStdString());
+    ASSERT_EQ(written.size(), QSize(32, 32));
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), f.box.Picture().convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(written.pixel(0, 0), written.pixel(31, 31));
 }
