@@ -30,7 +30,6 @@ public:
     using VolumeSource = std::function<QList<Volume>()>;
     static void setVolumeSource(VolumeSource source);
 
-protected:
     // Sticks come and go: the list is read again each time it opens.
     void showPopup() override;
 };

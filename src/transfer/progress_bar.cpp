@@ -56,18 +56,21 @@ void cProg::setPaletteColor(std::int32_t palette)
 
 void cProg::UserControl_Resize()
 {
-    // The track spans the whole control and the text is placed at paint time; only the fill
-    // depends on the width.
-    const double width = platform::pixelsToTwips(this->width());
-    const double fill = std::nearbyint(m_value * width / 100.0);  // halves to even
-    m_fillWidth = static_cast<int>(std::clamp<double>(fill, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max()));
+    // The track spans the whole control, the fill follows the width and the text is placed at
+    // paint time, so a new size only needs a repaint.
     update();
+}
+
+int cProg::fillWidth() const
+{
+    const double fill = std::nearbyint(m_value * double(platform::pixelsToTwips(width())) / 100.0);
+    return static_cast<int>(std::clamp<double>(fill, std::numeric_limits<std::int16_t>::min(),
+                                               std::numeric_limits<std::int16_t>::max()));
 }
 
 void cProg::DrawValue()
 {
-    UserControl_Resize();
+    update();
     m_text = QString::number(m_value) + '%';
 }
 
@@ -123,7 +126,7 @@ void cProg::paintEvent(QPaintEvent *)
         p.drawRect(0, 0, widthPx - 1, height() - 1);
     };
     box(width(), m_colors.trackBack, m_colors.trackBorder);
-    box(platform::twipsToPixels(m_fillWidth), m_colors.fillBack, m_colors.fillBorder);
+    box(platform::twipsToPixels(fillWidth()), m_colors.fillBack, m_colors.fillBorder);
     // Right-aligned: the text's right edge stays 120 twips inside the control whatever the
     // number of digits, vertically centred.
     p.setPen(m_colors.text);

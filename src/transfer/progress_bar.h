@@ -32,8 +32,8 @@ public:
         QColor trackBack, trackBorder, fillBack, fillBorder, text;
     };
     const Colors &colors() const { return m_colors; }
-    // Width of the fill in twips: Value percent of the control's width.
-    int fillWidth() const { return m_fillWidth; }
+    // Width of the fill in twips: Value percent of the control's width, halves to even.
+    int fillWidth() const;
     QString text() const { return m_text; }
 
 signals:
@@ -52,6 +52,5 @@ private:
     std::int16_t m_value = 0;
     std::int32_t m_paletteColor = 0;
     Colors m_colors;
-    int m_fillWidth = 0;
     QString m_text = QStringLiteral("0%");
 };

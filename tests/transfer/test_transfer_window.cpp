@@ -64,6 +64,8 @@ TEST_F(TransferWindow, OpensCentredWithItsListsAndTransferDisabledUntilAFirmware
     EXPECT_TRUE(f->findChild<QLabel *>("Label2")->text().startsWith("Al pulsar transferir se enviara"));
     EXPECT_EQ(f->cProg1->PaletteColor(), 2);
     EXPECT_EQ(f->cProg1->Value(), 0);
+    EXPECT_TRUE(f->cProg1->Font().bold());
+    EXPECT_EQ(f->cProg1->Font().pointSizeF(), 9.75);
 
     EXPECT_TRUE(f->KewlButtons1->isVisible());
     EXPECT_FALSE(f->parar->isVisible());
