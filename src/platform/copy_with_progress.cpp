@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,10 +93,23 @@ public:
 
     int fd() const { return m_fd.get(); }
 
-    // Makes the written bytes durable, then puts them in place of the destination.
-    std::error_code commit()
+    // Makes the written bytes durable, then puts them in place of the destination. A device
+    // can take a while to flush its cache: the flush runs on a helper thread while the caller's
+    // thread calls waiting every 25 ms, so a window stays usable meanwhile; when waiting
+    // answers false the new file is dropped once the flush is over.
+    std::error_code commit(const std::function<bool()> &waiting = {})
     {
-        if (::fsync(m_fd.get()) != 0 || m_fd.reset() != 0)
+        auto flushed = std::async(std::launch::async, [fd = m_fd.get()] {
+            return ::fsync(fd) == 0 ? std::error_code() : lastError();
+        });
+        bool keep = true;
+        while (flushed.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready)
+            keep = (!waiting || waiting()) && keep;
+        if (std::error_code e = flushed.get())
+            return e;
+        if (!keep)
+            return std::make_error_code(std::errc::operation_canceled);
+        if (m_fd.reset() != 0)
             return lastError();
         if (::rename(m_temp.constData(), m_destination.constData()) != 0)
             return lastError();
@@ -151,7 +166,7 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kLag = 16 << 20;
+    static constexpr std::int64_t kLag = 8 << 20;
     int m_fd;
     std::int64_t m_waitedTo = 0;
 };
@@ -245,9 +260,10 @@ CopyResult copyFileWithProgress(const QString &source, const QString &destinatio
         if (report() != 0)
             return cancelled;
     }
-    if (std::error_code e = out.commit())
-        return failed(Status::DestinationFailed, e);
-    return {};
+    const std::error_code e = out.commit([&] { return report() == 0 && !stopRequested(cancel); });
+    if (e == std::errc::operation_canceled)
+        return cancelled;
+    return e ? failed(Status::DestinationFailed, e) : CopyResult{};
 }
 
 CopyResult writeFileDurably(const QString &path, const QByteArray &bytes)

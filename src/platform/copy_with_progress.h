@@ -11,9 +11,9 @@
 
 namespace platform {
 
-// Called on the copying (user-interface) thread once before the first chunk and after each
-// chunk, with the file's total size and the bytes copied so far. Returning 0 goes on; any
-// other value stops the copy.
+// Called on the copying (user-interface) thread once before the first chunk, after each
+// chunk and every 25 ms while the device flushes the copy, with the file's total size and the
+// bytes copied so far. Returning 0 goes on; any other value stops the copy.
 using CopyProgressRoutine = std::function<int(std::int64_t total, std::int64_t copied)>;
 
 struct CopyResult {
