@@ -42,7 +42,9 @@ protected:
     {
         return platform::copyFileWithProgress(path("src.bin"), path("dst.bin"),
                                               [&, also](std::int64_t total, std::int64_t copied) {
-                                                  calls.emplace_back(total, copied);
+                                                  // A slow flush repeats the last call.
+                                                  if (calls.empty() || calls.back() != Call{total, copied})
+                                                      calls.emplace_back(total, copied);
                                                   return also ? also(total, copied) : 0;
                                               },
                                               cancel, chunk);
