@@ -1,7 +1,18 @@
 // The main window's file and edit commands.
 #include "shell/main_window.h"
 
-void MDIForm1::mnuarchivonuevo_Click() {}
+#include "shell/document_window.h"
+#include "shell/module1.h"
+
+void MDIForm1::mnuarchivonuevo_Click()
+{
+    frmDocumento *doc = createDocument();
+    LastNewDocument = doc;
+    ++Module1::OpenDocumentCount;
+    doc->setWindowTitle(QString("Nuevo script %1").arg(Module1::OpenDocumentCount));
+    doc->show();
+    showExplorer();
+}
 
 void MDIForm1::mnuarchivoabrir_Click() {}
 
