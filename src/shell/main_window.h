@@ -94,6 +94,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool GuardarTemporal();  // writes temp.lua; false when it cannot be written
     void buildMenus();
     void Timer1_Timer();
     void setChildrenState(Qt::WindowStates state);
