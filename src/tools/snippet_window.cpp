@@ -7,6 +7,7 @@
 #include "tools/snippet_table.h"
 #include "tools/tab_control.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -37,6 +38,7 @@ Form4::Form4() : ToolWindow(QString(61, ' ') + "Ventana de códigos", 7290, 4530
 {
     setObjectName("Form4");
     QWidget *c = client();
+    c->setFont(QFont("Arial", 8));
     SSTab1 = placed(new tools::TabControl(6, platform::twipsToPixels(kTabRowTwips), c), "SSTab1",
                     0, 0, 7215, 3975);
     const auto tabs = tools::snippetTabs();
@@ -75,6 +77,9 @@ void Form4::buildOptions(int tab, QWidget *frame)
     for (const tools::SnippetEntry *e : entries)
         ++rows[e->column];
     std::array<int, 2> row{0, 0};
+    // One group per page, so that clicking the chosen option, alone on its page or not,
+    // never clears it.
+    auto *group = new QButtonGroup(frame);
     for (const tools::SnippetEntry *e : entries) {
         const int r = row[e->column]++;
         const int left = e->column == 0 ? kLeftColumn : right;
@@ -82,6 +87,9 @@ void Form4::buildOptions(int tab, QWidget *frame)
         const int end = (e->column == 0 && r < rows[1]) ? right - 60 : kFrameWidth - 120;
         auto *option = placed(new QRadioButton(e->captionText(), frame), QString::fromLatin1(e->name),
                               left, kOptionTop + r * kOptionStep, end - left, kOptionHeight);
+        group->addButton(option);
+        if (option->sizeHint().width() > option->width())
+            option->setToolTip(option->text());
         option->setChecked(m_pages[tab].options.empty());
         m_pages[tab].options.emplace_back(option, e);
     }

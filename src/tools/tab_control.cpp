@@ -106,8 +106,12 @@ void TabControl::paintEvent(QPaintEvent *)
         tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
         if (i == m_current)
             tab.state |= QStyle::State_Selected;
-        tab.text = fontMetrics().elidedText(m_captions[i], Qt::ElideRight, tab.rect.width() - 6);
-        painter.drawControl(QStyle::CE_TabBarTab, tab);
+        painter.drawControl(QStyle::CE_TabBarTabShape, tab);
+        // The label is drawn here rather than by the style, whose padding leaves too little
+        // room for six tabs a row.
+        const QRect label = tab.rect.adjusted(3, 0, -3, 0);
+        painter.drawItemText(label, Qt::AlignCenter, palette(), isEnabled(),
+                             fontMetrics().elidedText(m_captions[i], Qt::ElideRight, label.width()));
         if (i == m_current && hasFocus()) {
             QStyleOptionFocusRect focus;
             focus.initFrom(this);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -25,6 +26,7 @@ protected:
         main->Form_Load();
         main->show();
         main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     void TearDown() override { main.reset(); }
 
