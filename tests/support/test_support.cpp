@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace testing_support {
 
@@ -67,6 +68,32 @@ FastClock::FastClock()
 }
 
 FastClock::~FastClock() { platform::Clock::setSleepHook({}); }
+
+ReadOnly::ReadOnly(const QString &path) : m_path(path)
+{
+    QFile::setPermissions(path, QFileInfo(path).isDir()
+                                    ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                    : QFileDevice::ReadOwner);
+    if (QFileInfo(path).isWritable())
+        m_immutable = QProcess::execute("chattr", {"+i", path}) == 0;
+    // A probe write tells whether the path really refuses changes now.
+    const QString probe = QFileInfo(path).isDir() ? path + "/.probe" : path;
+    QFile f(probe);
+    m_active = !f.open(QIODevice::Append);
+    if (f.isOpen()) {
+        f.close();
+        if (probe != path)
+            f.remove();
+    }
+}
+
+ReadOnly::~ReadOnly()
+{
+    if (m_immutable)
+        QProcess::execute("chattr", {"-i", m_path});
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+}
 
 QByteArray readFile(const QString &path)
 {

@@ -68,6 +68,20 @@ private:
     long long m_slept = 0;
 };
 
+// Makes a file or folder read-only while alive, for root too (which ignores permission bits:
+// the immutable attribute is used then). active() is false where neither works.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString &path);
+    ~ReadOnly();
+    bool active() const { return m_active; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_active = false;
+};
+
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 
