@@ -116,6 +116,7 @@ MDIForm1::MDIForm1(QWidget *parent)
       m_saveDialog(std::make_unique<controls::CommonDialog>())
 {
     g_instance = this;
+    Module1::initResources();
     setObjectName("MDIForm1");
     setWindowTitle("Quillmark v3.0.0");
     setWindowIcon(QIcon(":/shell/icon.png"));
