@@ -21,6 +21,9 @@ QStringList menuTree(const QMenu *menu, const QString &path)
 {
     QStringList out;
     for (QAction *a : menu->actions()) {
+        // The recent entries after the first are made at run time; counted elsewhere.
+        if (a->objectName().startsWith("mnuReciente") && a->objectName() != "mnuReciente1")
+            continue;
         if (a->menu()) {
             out << path + "/" + a->menu()->objectName() + " \"" + a->menu()->title() + "\"";
             out << menuTree(a->menu(), path + "/" + a->menu()->objectName());
@@ -80,6 +83,7 @@ TEST_F(ShellTest, MenuTreeIsCompleteAndInOrder)
         "mnuayuda mnuayudaacerca \"Acerca de\" ",
     };
     EXPECT_EQ(tree, expected);
+    EXPECT_EQ(main.recentMenu()->actions().size(), 25);
     EXPECT_FALSE(main.action("crear_temporal")->isVisible());
     EXPECT_FALSE(main.action("mnuSeparador")->isVisible());
 }
@@ -152,9 +156,9 @@ TEST_F(ShellTest, CancelInASaveQuestionStopsTheWholeClose)
 TEST_F(ShellTest, CloseBoxAnsweredYesEndsTheProgram)
 {
     MDIForm1 &main = mainWindow();
-    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
     boxes.answer(platform::vbYes);
     EXPECT_TRUE(main.close());
+    EXPECT_EQ(programEnds, 1);
 }
 
 TEST_F(ShellTest, CloseAllClosesToolWindowsAndDocuments)

@@ -1,6 +1,7 @@
 #pragma once
 // A main window of the test's own over a temporary program folder, with message boxes and
 // dialogs answered by the test.
+#include "platform/application.h"
 #include "shell/main_window.h"
 #include "shell/module1.h"
 #include "support/test_support.h"
@@ -15,11 +16,17 @@ namespace testing_support {
 
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetState(); }
+    void SetUp() override
+    {
+        resetState();
+        platform::setEndProgramHook([this] { ++programEnds; });
+    }
     void TearDown() override
     {
         delete MDIForm1::instance();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::setEndProgramHook({});
         resetState();
     }
 
@@ -45,6 +52,7 @@ protected:
         Module1::ExplorerDocument = nullptr;
     }
 
+    int programEnds = 0;
     ProgramFolder folder;
     MessageBoxes boxes;
     FileDialogs dialogs;

@@ -3,6 +3,7 @@
 #include "controls/common_dialog.h"
 #include "platform/clock.h"
 #include "platform/program_folder.h"
+#include "platform/settings_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,11 +52,13 @@ ProgramFolder::ProgramFolder() : m_oldCurrent(QDir::currentPath())
 {
     platform::setProgramFolder(m_dir.path());
     platform::setCommandLine(QString());
+    platform::Settings::setFolder(m_dir.filePath(".usersettings"));
 }
 
 ProgramFolder::~ProgramFolder()
 {
     platform::setProgramFolder(QString());
+    platform::Settings::setFolder(QString());
     QDir::setCurrent(m_oldCurrent);
 }
 

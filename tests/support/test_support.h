@@ -41,8 +41,8 @@ private:
     std::vector<Seen> m_seen;
 };
 
-// A temporary program folder that the program uses while the object lives; the current
-// directory and the command line are restored afterwards.
+// A temporary program folder that the program uses while the object lives, with the per-user
+// settings in a folder of its own; the current directory is restored afterwards.
 class ProgramFolder {
 public:
     ProgramFolder();
