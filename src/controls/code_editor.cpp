@@ -21,6 +21,9 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new Qsc
     setMarginWidth(1, 0);
     setFolding(NoFoldStyle);
     setWrapMode(WrapNone);
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
 QString CodeEditor::Text() const { return text(); }
