@@ -149,38 +149,17 @@ void MDIForm1::mnuarchivosalir_Click()
     platform::endProgram();
 }
 
-void MDIForm1::mnuediciondeshacer_Click()
+// The edit commands act on the active document's editor, and on nothing else.
+template <class Op>
+static void onActiveEditor(const MDIForm1 &main, Op op)
 {
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->undo();
+    if (frmDocumento *doc = main.activeDocument())
+        op(*doc->txtFile);
 }
 
-void MDIForm1::mnuedicionrehacer_Click()
-{
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->redo();
-}
-
-void MDIForm1::mnuedicioncopiar_Click()
-{
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->copy();
-}
-
-void MDIForm1::mnuedicioncortar_Click()
-{
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->cut();
-}
-
-void MDIForm1::mnuedicionpegar_Click()
-{
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->paste();
-}
-
-void MDIForm1::mnuedicionseleccionar_Click()
-{
-    if (frmDocumento *doc = activeDocument())
-        doc->txtFile->ExecuteCmd(137);
-}
+void MDIForm1::mnuediciondeshacer_Click() { onActiveEditor(*this, [](auto &e) { e.undo(); }); }
+void MDIForm1::mnuedicionrehacer_Click() { onActiveEditor(*this, [](auto &e) { e.redo(); }); }
+void MDIForm1::mnuedicioncopiar_Click() { onActiveEditor(*this, [](auto &e) { e.copy(); }); }
+void MDIForm1::mnuedicioncortar_Click() { onActiveEditor(*this, [](auto &e) { e.cut(); }); }
+void MDIForm1::mnuedicionpegar_Click() { onActiveEditor(*this, [](auto &e) { e.paste(); }); }
+void MDIForm1::mnuedicionseleccionar_Click() { onActiveEditor(*this, [](auto &e) { e.ExecuteCmd(137); }); }
