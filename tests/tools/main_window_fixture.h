@@ -1,38 +1,27 @@
 #pragma once
-// A shown main window over a program folder of the test's own, with message boxes and file
-// dialogs answered by the test.
+// The shell fixture with its main window shown and active, and the commands the tool tests use.
 #include "shell/document_window.h"
-#include "shell/main_window.h"
-#include "shell/module1.h"
-#include "support/test_support.h"
+#include "support/shell_fixture.h"
 
-#include <QApplication>
-#include <QMdiArea>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
 #include <ostream>
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing_support::ShellTest {
 protected:
     void SetUp() override
     {
-        Module1::OpenDocumentCount = 0;
-        Module1::RunScriptText.clear();
-        main = std::make_unique<MDIForm1>();
-        main->Form_Load();
-        main->show();
+        ShellTest::SetUp();
+        main = &mainWindow();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     }
-    void TearDown() override { main.reset(); }
 
     frmDocumento *nuevo()
     {
-        main->action("mnuarchivonuevo")->trigger();
+        trigger("mnuarchivonuevo");
         return main->LastNewDocument.data();
     }
     void trigger(const char *name) { main->action(name)->trigger(); }
@@ -43,8 +32,5 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    testing_support::ProgramFolder folder;
-    testing_support::MessageBoxes boxes;
-    testing_support::FileDialogs dialogs;
-    std::unique_ptr<MDIForm1> main;
+    MDIForm1 *main = nullptr;
 };

@@ -73,7 +73,9 @@ TEST_F(RunCommands, UnwritableTempFileIsReportedAndNothingRuns)
 {
     frmDocumento *doc = nuevo();
     QFile::remove(folder.file("temp.lua"));
-    QDir().mkpath(folder.file("temp.lua"));  // a folder in its place: the file cannot be written
+    testing_support::ReadOnly readOnly(folder.path());
+    if (!readOnly.active())
+        GTEST_SKIP() << "cannot make a folder read-only here";
     OpenCatcher catcher;
     doc->txtFile->setTextValue("screen.flip()");
     trigger("ejecutar_lua");
