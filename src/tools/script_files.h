@@ -1,6 +1,6 @@
 #pragma once
-// The files beside the program that the run and template commands use: temp.lua, which
-// "Ejecutar" hands to the desktop, and the template files in Code/.
+// What the run, template and snippet commands share: temp.lua, which "Ejecutar" hands to the
+// desktop, the template files in Code/, and the document that templates and snippets go to.
 #include <QString>
 #include <QStringList>
 #include <optional>

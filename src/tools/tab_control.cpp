@@ -43,8 +43,6 @@ int TabControl::addTab(const QString &caption, QWidget *page)
 
 int TabControl::count() const { return static_cast<int>(m_captions.size()); }
 
-QWidget *TabControl::page(int index) const { return m_pages->widget(index); }
-
 void TabControl::setCurrentIndex(int index)
 {
     if (index < 0 || index >= count() || index == m_current)

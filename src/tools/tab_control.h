@@ -21,7 +21,6 @@ public:
     QRect tabRect(int index) const;
     // Height of all tab rows; the pages start below it.
     int headerHeight() const;
-    QWidget *page(int index) const;
 
 signals:
     void currentChanged(int index);

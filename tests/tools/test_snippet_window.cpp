@@ -1,6 +1,7 @@
 // The code-snippet window: its tabs, entries, insertion and state.
 #include "main_window_fixture.h"
 
+#include "platform/twips.h"
 #include "shell/default_script.h"
 #include "tools/snippet_window.h"
 #include "tools/tab_control.h"
@@ -215,6 +216,7 @@ TEST_F(SnippetWindow, ChoicesStayAcrossTabsUntilTheWindowCloses)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QString(61, ' ') + "Ventana de códigos");
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), w);
+    EXPECT_EQ(w->pos(), QPoint(platform::twipsToPixels(8000), 0));
 
     showTab(w, 1);
     pick(w, "Option12");
