@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -53,6 +54,21 @@ bool saveFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// The largest picture of an icon file (a .ico holds several sizes).
+QImage largestPicture(const QString &file)
+{
+    QImageReader reader(file);
+    QImage best;
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QImage picture = reader.read();
+        if (picture.width() * picture.height() > best.width() * best.height())
+            best = picture;
+    }
+    return best;
+}
+
 // The icon's picture as the desktop wants it, from the PNG beside a .ico when there is one.
 QImage iconImage(const QString &icon)
 {
@@ -62,7 +78,7 @@ QImage iconImage(const QString &icon)
     const QString png = info.path() + '/' + info.completeBaseName() + ".png";
     QImage image;
     if (info.suffix().compare("ico", Qt::CaseInsensitive) != 0 || !image.load(png))
-        image.load(icon);
+        image = largestPicture(icon);
     if (!image.isNull() && image.size() != QSize(kIconSize, kIconSize))
         image = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
