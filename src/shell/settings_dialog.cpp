@@ -45,6 +45,7 @@ Form2::Form2() : ToolWindow(QString(33, ' ') + "Configuración", 5415, 4350)
     setObjectName("Form2");
     QWidget *c = client();
     const QFont arial("Arial", 8);
+    c->setFont(arial);
 
     QFrame *frame1 = frameAt(c, 120, 120, 5175, 1695);
     auto *label1 = placed(new QLabel("Si quieres asociar la extensión .QMK con Quillmark, clickea en el "

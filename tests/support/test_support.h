@@ -41,8 +41,8 @@ private:
     std::vector<Seen> m_seen;
 };
 
-// A temporary program folder that the program uses while the object lives; the current
-// directory and the command line are restored afterwards.
+// A temporary program folder that the program uses while the object lives, with the per-user
+// settings in a folder of its own; the current directory is restored afterwards.
 class ProgramFolder {
 public:
     ProgramFolder();
@@ -66,6 +66,20 @@ public:
 
 private:
     long long m_slept = 0;
+};
+
+// Makes a file or folder read-only while alive, for root too (which ignores permission bits:
+// the immutable attribute is used then). active() is false where neither works.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString &path);
+    ~ReadOnly();
+    bool active() const { return m_active; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_active = false;
 };
 
 QByteArray readFile(const QString &path);
