@@ -1,7 +1,6 @@
 #include "platform/desktop_association.h"
 
 #include "platform/shell_open.h"
-#include "platform/xdg_folders.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -255,13 +254,13 @@ bool exportFileTypeToDesktop(const QString &extension, const KeyStore &store)
     type.command = store.defaultValue(className + "/shell/open/command").value_or(QString()).trimmed();
     type.icon = store.defaultValue(className + "/DefaultIcon").value_or(QString());
 
-    const QString dataHome = xdgDataHome();
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const bool withIcon = writeIcon(type, dataHome);
     bool ok = saveFile(dataHome + "/mime/packages/" + type.baseName + ".xml", mimePackage(type, withIcon));
     if (!type.command.isEmpty()) {
         const QString entry = type.baseName + ".desktop";
         ok = saveFile(dataHome + "/applications/" + entry, desktopEntry(type, withIcon)) && ok;
-        ok = setDefaultApplication(xdgConfigHome() + "/mimeapps.list", type.mimeType, entry) && ok;
+        ok = setDefaultApplication(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/mimeapps.list", type.mimeType, entry) && ok;
     }
     runTool("update-mime-database", dataHome + "/mime");
     runTool("update-desktop-database", dataHome + "/applications");

@@ -1,11 +1,10 @@
 #include "platform/key_store.h"
 
-#include "platform/xdg_folders.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringList>
 #include <memory>
 
@@ -75,7 +74,11 @@ QStringList keyNames(const QString &keyPath)
 
 KeyStore::KeyStore(QString fileName) : m_fileName(std::move(fileName)) {}
 
-QString KeyStore::userFileName() { return xdgConfigHome() + "/Quillmark/classes.keys"; }
+QString KeyStore::userFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + "/Quillmark/classes.keys";
+}
 
 KeyStore &KeyStore::user()
 {

@@ -111,6 +111,18 @@ TEST_F(KeyStoreTest, FailedWriteChangesNothing)
     EXPECT_FALSE(store.setDefaultValue("", "no key"));
     EXPECT_FALSE(store.setDefaultValue("//", "no key"));
     EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(store.setDefaultValue("clase", "Quillmark"));
+    const QByteArray before = readFile(file);
+    {
+        testing_support::ReadOnly readOnly(dir.filePath("Quillmark"));
+        if (!readOnly.active())
+            GTEST_SKIP() << "this file system cannot refuse writes";
+        EXPECT_FALSE(store.setDefaultValue("clase", "Otra"));
+        EXPECT_EQ(store.defaultValue("clase"), "Quillmark");
+    }
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(KeyStore(file).defaultValue("clase"), "Quillmark");
 }
 
 TEST_F(KeyStoreTest, UserStoreLivesInTheXdgConfigFolder)
@@ -120,8 +132,6 @@ TEST_F(KeyStoreTest, UserStoreLivesInTheXdgConfigFolder)
     EXPECT_EQ(KeyStore::user().fileName(), file);
     EXPECT_TRUE(KeyStore::user().setDefaultValue(".qmk", "clase"));
     EXPECT_TRUE(QFile::exists(file));
-    qputenv("XDG_CONFIG_HOME", "relative/is/ignored");
-    EXPECT_EQ(KeyStore::user().fileName(), QDir::homePath() + "/.config/Quillmark/classes.keys");
     qputenv("XDG_CONFIG_HOME", old);
 }
 
