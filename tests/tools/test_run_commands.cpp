@@ -1,6 +1,7 @@
 // "Ejecutar", temp.lua, "Compilar y guardar" and the code templates of the main window.
 #include "main_window_fixture.h"
 
+#include "platform/key_store.h"
 #include "platform/program_folder.h"
 #include "shell/default_script.h"
 #include "tools/snippet_window.h"
@@ -67,6 +68,38 @@ TEST_F(RunCommands, TempFileFollowsRunsLoadsAndCloses)
     closeWindow(second);
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RunCommands, EjecutarStartsTheRegisteredProgramWithTheFileAsItsArgument)
+{
+    // The key store of this test alone.
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.file("config").toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_CONFIG_HOME", value); }
+    } restore{oldConfig};
+
+    // A player that writes how many arguments it got and the first one beside itself.
+    const QString player = folder.file("QK/luaplayer");
+    const QString seen = folder.file("QK/seen.txt");
+    testing_support::writeFile(player, "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > '"
+                                           + seen.toUtf8() + "'\n");
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::KeyStore &store = platform::KeyStore::user();
+    ASSERT_TRUE(store.setDefaultValue(".lua", "Script .LUA"));
+    ASSERT_TRUE(store.setDefaultValue("Script .LUA/shell/open/command", player + " %1"));
+
+    const QString programDir = folder.file("mis \"scripts\"; $(PSP) & co");
+    QDir().mkpath(programDir);
+    platform::setProgramFolder(programDir);
+    OpenCatcher catcher;
+    frmDocumento *doc = nuevo();
+    doc->txtFile->setTextValue("screen.flip()");
+    trigger("ejecutar_lua");
+    QTRY_VERIFY_WITH_TIMEOUT(testing_support::readFile(seen).endsWith(".lua"), 5000);
+    EXPECT_EQ(QString::fromUtf8(testing_support::readFile(seen)), "1\n" + programDir + "/temp.lua");
+    EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
 TEST_F(RunCommands, UnwritableTempFileIsReportedAndNothingRuns)
