@@ -20,7 +20,7 @@ void appendTemplate(MDIForm1 *main, const QString &name)
     const QString path = platform::programPath(name);
     const std::optional<QStringList> lines = tools::readTemplateLines(path);
     if (!lines) {
-        platform::msgBox("No se encontró la plantilla " + path, platform::vbExclamation,
+        platform::msgBox("No se encontró la plantilla:\n" + path, platform::vbExclamation,
                          "Quillmark", main);
         return;
     }
@@ -50,9 +50,8 @@ void MDIForm1::ejecutar_lua_Click()
     Module1::RunScriptText = doc->txtFile->Text();
     const QString path = platform::programPath("temp.lua");
     if (!GuardarTemporal()) {
-        platform::msgBox("No se pudo escribir el archivo temporal " + path
-                             + "; el script no se ha ejecutado.",
-                         platform::vbExclamation, "Quillmark", this);
+        platform::msgBox("No se pudo escribir el archivo temporal:\n" + path, platform::vbExclamation,
+                         "Quillmark", this);
         return;
     }
     // Whatever opens .lua files runs on its own; its result is not waited for.
@@ -76,8 +75,9 @@ void MDIForm1::mnugenerarlua_Click()
             return;
         platform::Fso::deleteFile(path);
     }
+    // A failed write is said as such, never as "generado".
     if (!doc->txtFile->SaveFile(path)) {
-        platform::msgBox("No se pudo guardar el archivo " + path, platform::vbExclamation,
+        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
                          "Quillmark", this);
         return;
     }

@@ -140,6 +140,20 @@ TEST_F(RunCommands, CompilarYGuardarWritesTheTextAndSaysWhere)
     EXPECT_EQ(boxes.calls()[0].title, "Quillmark");
 }
 
+TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
+{
+    nuevo();
+    QDir().mkpath(folder.file("bloqueada"));
+    testing_support::ReadOnly readOnly(folder.file("bloqueada"));
+    if (!readOnly.active())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    const QString target = folder.file("bloqueada/otro.lua");
+    dialogs.answer(target);
+    trigger("mnugenerarlua");
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(boxes.texts(), QStringList{"No se pudo guardar el archivo:\n" + target});
+}
+
 TEST_F(RunCommands, CompilarYGuardarAsksBeforeReplacingAFile)
 {
     frmDocumento *doc = nuevo();
