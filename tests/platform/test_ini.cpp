@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniRead, ::testing::Values(
     ReadCase{"byteOrderMark", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "1"},
     ReadCase{"keyInNextSectionNotSeen", "[a]\r\n[b]\r\nk=1\r\n", "a", "k", "def"},
     ReadCase{"binaryJunk", QByteArray("\x00\xff\x13[\x01=\x02\r\n\x80\x81", 12), "a", "k", "def"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(IniReadLimits, LongValueIsCutTo255Characters)
 {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, IniWrite, ::testing::Values(
               "[a]\nx = 1 ; keep\nK=new\n[b]\nk=3\n"},
     WriteCase{"emptyValue", "[a]\r\nk=1\r\n", "a", "k", "", "[a]\r\nk=\r\n"},
     WriteCase{"leadingBlanksDropped", "", "a", "k", "  si", "[a]\r\nk=si\r\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(IniWriteFailure, ReadOnlyFileIsLeftAlone)
 {

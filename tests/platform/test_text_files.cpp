@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Files, EditorRoundTrip, ::testing::Values(
     RoundTrip{"utf8", "-- canción \xC3\xB1\r\nprint(\"\xE2\x82\xAC\")\r\n"},
     RoundTrip{"windows1252", "-- canci\xF3n \x80 \x81\x8D\x8F\x90\x9D \xFF\r\n"},
     RoundTrip{"empty", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST(EditorText, Windows1252IsShownAsItsCharacters)
 {

@@ -69,8 +69,9 @@ TEST_P(StartupRuns, OpensWhatTheSettingsSay)
     EXPECT_EQ(singleWindow<Form2>(false) != nullptr, GetParam().firstRun);
     EXPECT_EQ(captions(), GetParam().documents);
     EXPECT_EQ(Module1::OpenDocumentCount, GetParam().documents.size());
-    if (GetParam().firstRun)
+    if (GetParam().firstRun) {
         EXPECT_EQ(Module1::LeerIni(folder.file("config.ini"), "inicio", "ejecuciones", ""), "1");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, StartupRuns, ::testing::Values(
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, StartupRuns, ::testing::Values(
     RunCase{"nuevoSpacesSi", "[inicio]\r\nejecuciones=7\r\n[general]\r\nnuevo=  si \r\n", false, {"Nuevo script 1"}},
     RunCase{"nuevoCapitals", "[inicio]\r\nejecuciones=1\r\n[general]\r\nnuevo=SI\r\n", false, {}},
     RunCase{"nuevoNo", "[inicio]\r\nejecuciones=1\r\n[general]\r\nnuevo=no\r\n", false, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testing_support::CaseName());
 
 TEST_F(Startup, SecondStartAfterFirstRunIsNormal)
 {

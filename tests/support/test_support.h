@@ -8,9 +8,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace testing_support {
+
+// Names the rows of a table-driven test after their `name` field.
+struct CaseName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row> &row) const { return row.param.name; }
+};
 
 // Answers message boxes with the queued answers (then with the fallback) and records each.
 class MessageBoxes {
