@@ -1,6 +1,7 @@
 // The main window's commands that open the other windows of the program.
 #include "shell/main_window.h"
 
+#include "tools/snippet_window.h"
 #include "transfer/transfer_window.h"
 
 void MDIForm1::showExplorer()
@@ -8,7 +9,7 @@ void MDIForm1::showExplorer()
     // The file explorer window is not part of the program yet.
 }
 
-void MDIForm1::mnuherramientasventana_Click() {}
+void MDIForm1::mnuherramientasventana_Click() { singleWindow<Form4>()->showTool(true); }
 
 void MDIForm1::mnuherramientascolores_Click() {}
 

@@ -12,11 +12,7 @@
 #include <QTimer>
 
 #include <csignal>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <unistd.h>
 
 using namespace transfer_testing;
 using testing_support::readFile;
@@ -250,17 +246,17 @@ TEST_F(TransferWindow, WithoutALoaderChosenTheScriptGoesAloneAndTheUserIsTold)
 
 TEST_F(TransferWindow, MissingLoaderIsReportedAndTheRestStillWritten)
 {
-    QFile::remove(program.file("data/EBOOT3.PBP"));
-    QFile::remove(program.file("data/rdriver.prx"));
+    QFile::remove(folder.file("data/EBOOT3.PBP"));
+    QFile::remove(folder.file("data/rdriver.prx"));
     transfer(kCf371, kHm80);
     EXPECT_TRUE(QFile::exists(onStick("PSP/GAME150/demo/script.lua")));
     EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo/EBOOT.PBP")));
     EXPECT_EQ(QDir(onStick("PSP/GAME150/demo/LPHMDRIVER")).entryList(QDir::Files, QDir::Name),
               (QStringList{"hook.prx", "load.pbp", "syslib.prx"}));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
-                                         "\n    EBOOT.PBP: falta el archivo " + program.file("data/EBOOT3.PBP") +
+                                         "\n    EBOOT.PBP: falta el archivo " + folder.file("data/EBOOT3.PBP") +
                                          "\n    LPHMDRIVER/rdriver.prx: falta el archivo " +
-                                         program.file("data/rdriver.prx")});
+                                         folder.file("data/rdriver.prx")});
 }
 
 TEST_F(TransferWindow, StickWithoutTheGameFolderIsReportedAndNothingCreated)
@@ -274,45 +270,10 @@ TEST_F(TransferWindow, StickWithoutTheGameFolderIsReportedAndNothingCreated)
                                          "\n    EBOOT.PBP: no hay carpeta PSP/GAME150 en " + stick.path()});
 }
 
-// Makes a folder refuse new entries, also to root (which ignores the permission bits).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const QString &path) : m_path(path)
-    {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
-        if (geteuid() != 0) {
-            m_ok = true;
-            return;
-        }
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        m_ok = m_fd >= 0 && ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0
-            && ioctl(m_fd, FS_IOC_SETFLAGS, &(flags |= FS_IMMUTABLE_FL)) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_fd >= 0) {
-            int flags = 0;
-            if (ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(m_fd);
-        }
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    QString m_path;
-    int m_fd = -1;
-    bool m_ok = false;
-};
-
 TEST_F(TransferWindow, ReadOnlyStickIsReported)
 {
-    ReadOnlyFolder readOnly(onStick("PSP/GAME150"));
-    if (!readOnly.ok())
+    testing_support::ReadOnly readOnly(onStick("PSP/GAME150"));
+    if (!readOnly.active())
         GTEST_SKIP() << "this file system cannot make a folder read-only for root";
     transfer(kCf371, kClassic);
     EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo")));
@@ -324,7 +285,7 @@ TEST_F(TransferWindow, ReadOnlyStickIsReported)
 TEST_F(TransferWindow, FullStickIsReportedAndLeavesNoPartialLoader)
 {
     // A file-size limit makes the kernel refuse the loader's bytes as a full stick would.
-    program.write("data/EBOOT.PBP", content("big", 3 << 20));
+    folder.write("data/EBOOT.PBP", content("big", 3 << 20));
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);

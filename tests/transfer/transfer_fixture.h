@@ -2,9 +2,10 @@
 // A main window, a program folder with loaders in data/ and a temporary folder standing for
 // the memory stick, listed as the only volume.
 #include "controls/drive_list.h"
+#include "shell/document_window.h"
 #include "shell/main_window.h"
 #include "shell/module1.h"
-#include "support/test_support.h"
+#include "support/shell_fixture.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_window.h"
 
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace transfer_testing {
 
@@ -31,20 +31,20 @@ inline QByteArray content(const QString &name, int size)
 inline const char *const kDataFiles[] = {"EBOOT.PBP", "EBOOT2.PBP", "EBOOT3.PBP", "EBOOT4.PBP",
                                          "hook.prx",  "load.pbp",   "rdriver.prx", "syslib.prx"};
 
-class StickFixture : public ::testing::Test {
+class StickFixture : public testing_support::ShellTest {
 protected:
     void SetUp() override
     {
+        ShellTest::SetUp();
         controls::DriveList::setVolumeSource([this] {
             return QList<controls::Volume>{{"PSPSTICK", stick.path()}};
         });
         int size = 3000;
         for (const char *name : kDataFiles)
-            program.write(QString("data/") + name, content(name, size += 111));
+            folder.write(QString("data/") + name, content(name, size += 111));
         QDir(stick.path()).mkpath("PSP/GAME150");
         QDir(stick.path()).mkpath("PSP/GAME");
-        main = std::make_unique<MDIForm1>();
-        main->show();
+        main = &mainWindow();
         Module1::GameFolderName.clear();
         Module1::EbootSourcePath.clear();
         Module1::CurrentScriptName = "demo";
@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        main.reset();
         controls::DriveList::setVolumeSource({});
+        ShellTest::TearDown();
     }
 
     transfer_form *form()
@@ -75,7 +75,7 @@ protected:
     }
 
     QString onStick(const QString &relative) const { return stick.filePath(relative); }
-    QByteArray data(const QString &name) const { return program.read("data/" + name); }
+    QByteArray data(const QString &name) const { return folder.read("data/" + name); }
 
     // Every file and folder on the stick, relative to its root, sorted.
     QStringList stickContents() const
@@ -89,10 +89,8 @@ protected:
         return out;
     }
 
-    testing_support::ProgramFolder program;
-    testing_support::MessageBoxes boxes;
     QTemporaryDir stick;
-    std::unique_ptr<MDIForm1> main;
+    MDIForm1 *main = nullptr;
 };
 
 } // namespace transfer_testing
