@@ -16,9 +16,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace Module2 {
 
@@ -132,10 +134,8 @@ void transfer_form::showStopButton(bool stop)
 
 void transfer_form::Combo1_Click() { KewlButtons1->setEnabled(Combo1->currentIndex() >= 0); }
 
-void transfer_form::KewlButtons1_Click()
+std::optional<transfer::Request> transfer_form::readRequest()
 {
-    if (m_transferring)
-        return;
     // The drive, game folder and name are read once: during the copies the user may change
     // the lists or the current document.
     if (const int firmware = Combo1->currentIndex(); firmware >= 0)
@@ -148,60 +148,80 @@ void transfer_form::KewlButtons1_Click()
     const QString &name = request.scriptName;
     if (request.scriptText.isEmpty()) {
         platform::msgBox("Error en la transmision del Script: " + name, platform::vbOKOnly, kTitle, this);
-        return;
+        return std::nullopt;
     }
     if (const QString problem = transfer::scriptNameProblem(name); !problem.isEmpty()) {
         platform::msgBox(QStringLiteral("No se puede transferir el script \"%1\": su nombre %2.\n"
                                         "Guárdalo con otro nombre antes de transferirlo.").arg(name, problem),
                          platform::vbOKOnly | platform::vbExclamation, kTitle, this);
-        return;
+        return std::nullopt;
     }
+    // Without a loader chosen, the one of the previous transfer of this run is copied.
     if (const int loader = Combo2->currentIndex(); loader >= 0) {
         Module1::EbootSourcePath = platform::programPath(transfer::kLoaders[loader].source);
         request.withDrivers = transfer::kLoaders[loader].drivers;
     }
     request.loaderSource = Module1::EbootSourcePath;
     request.dataFolder = platform::programPath("data");
+    return request;
+}
 
-    m_cancel = 0;
+void transfer_form::KewlButtons1_Click()
+{
+    if (m_transferring)
+        return;
+    const std::optional<transfer::Request> request = readRequest();
+    if (!request)
+        return;
+
+    // The window may go while its copies run (the program is closed): the copies only reach
+    // it through guards, and once they are over nothing of it is touched unless it is there.
+    const QPointer<transfer_form> self(this);
+    const QPointer<cProg> bar(cProg1);
+    const std::shared_ptr<int> cancel = m_cancel;
+    *cancel = 0;
     m_transferring = true;
     showStopButton(true);
     const transfer::Outcome outcome = transfer::run(
-        request, [this](std::int64_t total, std::int64_t copied) {
-            return Module2::CopyProgressRoutine(cProg1, total, copied);
+        *request, [bar](std::int64_t total, std::int64_t copied) {
+            return Module2::CopyProgressRoutine(bar.data(), total, copied);
         },
-        &m_cancel);
+        cancel.get());
+    const QString message = transfer::summary(outcome, request->scriptName);
+    const int style = platform::vbOKOnly | (outcome.complete() ? platform::vbInformation : platform::vbExclamation);
+    if (!self) {
+        platform::msgBox(message, style, kTitle);
+        return;
+    }
     showStopButton(false);
     m_transferring = false;
-
     const bool closed = m_closePending;
-    platform::msgBox(transfer::summary(outcome, name),
-                     platform::vbOKOnly | (outcome.complete() ? platform::vbInformation : platform::vbExclamation),
-                     kTitle, closed ? nullptr : this);
+    platform::msgBox(message, style, kTitle, closed ? nullptr : this);
     if (closed)
         deleteLater();
 }
 
 void transfer_form::KewlButtons2_Click() { close(); }
 
-void transfer_form::parar_Click() { m_cancel = 1; }
+void transfer_form::parar_Click() { *m_cancel = 1; }
 
 void transfer_form::closeEvent(QCloseEvent *event)
 {
-    if (!m_transferring) {
-        ToolWindow::closeEvent(event);
-        return;
+    // The copy under way runs inside this window's handler: closed meanwhile, the window only
+    // hides, and goes once the transfer is over. Shown again meanwhile, it starts afresh.
+    if (m_transferring) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        m_closePending = true;
+        resetChoices();
     }
-    // The copy under way runs inside this window's handler: keep the window alive, hidden,
-    // and let it go once the transfer is over. Shown again meanwhile, it starts afresh.
-    event->ignore();
-    m_closePending = true;
-    hide();
-    resetChoices();
+    ToolWindow::closeEvent(event);
 }
 
 void transfer_form::showEvent(QShowEvent *event)
 {
-    m_closePending = false;
+    if (m_closePending) {
+        m_closePending = false;
+        setAttribute(Qt::WA_DeleteOnClose, true);
+    }
     ToolWindow::showEvent(event);
 }

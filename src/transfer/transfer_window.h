@@ -3,8 +3,11 @@
 // and the chosen EBOOT loader to the game folder of the PSP memory stick, showing each copy's
 // progress in its bar.
 #include "shell/tool_window.h"
+#include "transfer/transfer_job.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -46,10 +49,15 @@ protected:
 
 private:
     void Form_Load();
+    // What the transfer works with, read from the window and the published script; empty
+    // when the transfer is refused (the user was told why).
+    std::optional<transfer::Request> readRequest();
     void resetChoices();
     void showStopButton(bool stop);
 
-    int m_cancel = 0;  // non-zero abandons the copies of the running transfer
+    // Non-zero abandons the copies of the running transfer; shared with them, since the
+    // window may go before they end.
+    std::shared_ptr<int> m_cancel = std::make_shared<int>(0);
     bool m_transferring = false;
     bool m_closePending = false;
 };

@@ -350,3 +350,21 @@ TEST(CopyProgressRoutine, ShowsThePercentRoundedDown)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransferWindow, QuittingDuringATransferLetsItFinishFirst)
+{
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MDIForm1> mainGuard(main);
+    boxes.answer(platform::vbYes);
+    QTimer::singleShot(0, main, [&] { main->close(); });
+    transfer(kCf371, kHm80);
+    EXPECT_TRUE(QFile::exists(onStick("PSP/GAME150/demo/LPHMDRIVER/syslib.prx")));
+    EXPECT_EQ(boxes.texts(), (QStringList{"¿Salir del programa?", "Transferencia completada: demo"}));
+    EXPECT_EQ(programEnds, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(mainGuard.isNull());
+}
+
+} // namespace
