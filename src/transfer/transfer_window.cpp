@@ -69,6 +69,7 @@ transfer_form::transfer_form() : ToolWindow(QString(54, ' ') + "Ventana de Trans
 {
     setObjectName("transfer_form");
     QWidget *c = client();
+    c->setFont(QFont("Arial", 8));
 
     auto *frame1 = placed(new QGroupBox("Datos", c), "Frame1", 120, 120, 6495, 1095);
     heading("PSP", frame1, "Label1", 240, 1335);
@@ -91,6 +92,10 @@ transfer_form::transfer_form() : ToolWindow(QString(54, ' ') + "Ventana de Trans
         "en la PSP. Si tu script necesita archivos adicionales, deberas agregarlos manualmente.",
         frame3), "Label2", 120, 240, 2655, 1935);
     note->setWordWrap(true);
+    // Liberation Sans runs a little wider than the fonts the note was laid out for.
+    QFont noteFont = note->font();
+    noteFont.setPointSizeF(7.5);
+    note->setFont(noteFont);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     KewlButtons1 = placed(new QPushButton("&Transferir", c), "KewlButtons1", 1560, 2040, 1575, 375);
