@@ -30,14 +30,6 @@ void lineAt(QWidget *parent, int x1, int x2, int y)
     line->setGeometry(platform::twipsRect(x1, y - 15, x2 - x1, 30));
 }
 
-template <class W>
-W *placed(W *widget, const char *name, int l, int t, int w, int h)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(platform::twipsRect(l, t, w, h));
-    return widget;
-}
-
 } // namespace
 
 Form2::Form2() : ToolWindow(QString(33, ' ') + "Configuración", 5415, 4350)

@@ -24,14 +24,6 @@ constexpr int kHeaderTwips = 2 * kTabRowTwips;
 constexpr int kFrameWidth = 6735, kFrameHeight = 2895;
 constexpr int kOptionTop = 240, kOptionStep = 360, kOptionHeight = 255, kLeftColumn = 120;
 
-template <class W>
-W *placed(W *widget, const QString &name, int l, int t, int w, int h)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(platform::twipsRect(l, t, w, h));
-    return widget;
-}
-
 } // namespace
 
 Form4::Form4() : ToolWindow(QString(61, ' ') + "Ventana de códigos", 7290, 4530)

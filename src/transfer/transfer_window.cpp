@@ -45,14 +45,6 @@ int CopyProgressRoutine(cProg *bar, std::int64_t total, std::int64_t copied)
 
 namespace {
 
-template <class W>
-W *placed(W *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(platform::twipsRect(left, top, width, height));
-    return widget;
-}
-
 QLabel *heading(const char *text, QWidget *parent, const char *name, int left, int width)
 {
     auto *label = placed(new QLabel(text, parent), name, left, 240, width, 255);
