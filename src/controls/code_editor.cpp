@@ -21,6 +21,9 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new Qsc
     setMarginWidth(1, 0);
     setFolding(NoFoldStyle);
     setWrapMode(WrapNone);
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
 QString CodeEditor::Text() const { return text(); }
@@ -50,8 +53,9 @@ bool CodeEditor::SaveFile(const QString &path)
     if (fi.exists() && (!fi.isFile() || !fi.isWritable()))
         return false;
     const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
-    QByteArray utf8(length, Qt::Uninitialized);
+    QByteArray utf8(length + 1, Qt::Uninitialized);  // room for the terminator
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length) + 1, utf8.data());
+    utf8.truncate(length);
     const QByteArray bytes = platform::fromUtf8(utf8, m_encoding);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())

@@ -38,14 +38,14 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
 {
     QString chosen;
     if (responder()) {
-        chosen = responder()({kind, DialogTitle, Filter, FileName});
+        chosen = responder()({kind, DialogTitle, Filter, FileName, InitDir});
     } else {
         QFileDialog dialog(parent, DialogTitle);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setNameFilters(nameFiltersFrom(Filter));
-        dialog.setDirectory(QDir::current());
+        dialog.setDirectory(InitDir.isEmpty() ? QDir::current() : QDir(InitDir));
         if (!FileName.isEmpty())
             dialog.selectFile(FileName);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -16,6 +16,7 @@ public:
         QString title;
         QString filter;
         QString fileName;  // the name proposed
+        QString initDir;
     };
     // A responder answers dialogs instead of the user (tests); it returns the chosen path,
     // or an empty string for Cancel.
@@ -25,6 +26,7 @@ public:
     QString Filter;
     QString FileName;
     QString DialogTitle;
+    QString InitDir;  // empty: the current directory
 
     QString FileTitle() const;
     // Each returns false when cancelled; then FileName is empty.

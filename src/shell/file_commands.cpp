@@ -1,30 +1,165 @@
 // The main window's file and edit commands.
 #include "shell/main_window.h"
 
-void MDIForm1::mnuarchivonuevo_Click() {}
+#include "controls/common_dialog.h"
+#include "controls/document_printer.h"
+#include "platform/application.h"
+#include "platform/message_box.h"
+#include "shell/document_window.h"
+#include "shell/module1.h"
+#include "shell/recent_files.h"
 
-void MDIForm1::mnuarchivoabrir_Click() {}
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 
-void MDIForm1::mnuarchivoguardar_Click() {}
+namespace {
 
-void MDIForm1::mnuarchivocomo_Click() {}
+QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
 
-void MDIForm1::mnuarchivoconfig_Click() {}
+// A file that cannot be read is reported by name before any window is made for it.
+bool readable(const QString &path, QWidget *parent)
+{
+    const QFileInfo fi(path);
+    if (fi.isFile() && fi.isReadable())
+        return true;
+    platform::msgBox("No se puede abrir el archivo:\n" + path, platform::vbExclamation, "Qmark", parent);
+    return false;
+}
 
-void MDIForm1::mnuarchivoimprimir_Click() {}
+} // namespace
 
-void MDIForm1::mnuReciente_Click(int) {}
+void MDIForm1::mnuarchivonuevo_Click()
+{
+    frmDocumento *doc = createDocument();
+    LastNewDocument = doc;
+    ++Module1::OpenDocumentCount;
+    doc->setWindowTitle(QString("Nuevo script %1").arg(Module1::OpenDocumentCount));
+    doc->show();
+    showExplorer();
+}
 
-void MDIForm1::mnuarchivosalir_Click() {}
+void MDIForm1::mnuarchivoabrir_Click()
+{
+    const QString path = RecentList->CommonDialog_Abrir(this);
+    if (path.isEmpty() || !readable(path, this))
+        return;
+    RecentList->NuevoElemento(path);
+    openDocumentFile(path, fileNameOf(path));
+}
 
-void MDIForm1::mnuediciondeshacer_Click() {}
+void MDIForm1::mnuReciente_Click(int index)
+{
+    const QString path = RecentList->ObtenerPath(static_cast<std::int16_t>(index));
+    if (path.isEmpty() || !readable(path, this))
+        return;
+    openDocumentFile(path, fileNameOf(path));
+}
 
-void MDIForm1::mnuedicionrehacer_Click() {}
+bool MDIForm1::checkDocumentsToSave()
+{
+    if (!m_mdi->subWindowList().isEmpty())
+        return true;
+    platform::msgBox("No hay documentos para guardar", platform::vbInformation, "Qmark", this);
+    return false;
+}
 
-void MDIForm1::mnuedicioncopiar_Click() {}
+void MDIForm1::saveThroughDialog()
+{
+    controls::CommonDialog &dialog = *m_saveDialog;
+    dialog.Filter = "Archivos .qmk|*.qmk";
+    if (!dialog.ShowSave(this))
+        return;
+    frmDocumento *doc = activeDocument();
+    if (!doc)
+        return;
+    if (saveDocument(*doc, dialog.FileName))
+        doc->setWindowTitle(dialog.FileTitle());
+}
 
-void MDIForm1::mnuedicioncortar_Click() {}
+bool MDIForm1::saveDocument(frmDocumento &doc, const QString &path)
+{
+    if (!doc.txtFile->SaveFile(path)) {
+        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation, "Qmark", this);
+        return false;
+    }
+    doc.FilePath = QFileInfo(path).absoluteFilePath();
+    return true;
+}
 
-void MDIForm1::mnuedicionpegar_Click() {}
+void MDIForm1::mnuarchivocomo_Click()
+{
+    if (checkDocumentsToSave())
+        saveThroughDialog();
+}
 
-void MDIForm1::mnuedicionseleccionar_Click() {}
+void MDIForm1::mnuarchivoguardar_Click()
+{
+    if (!checkDocumentsToSave())
+        return;
+    frmDocumento *doc = activeDocument();
+    if (!doc)
+        return;
+    if (doc->windowTitle().contains("Nuevo script "))
+        saveThroughDialog();
+    else
+        saveDocument(*doc, doc->savePath());
+}
+
+controls::DocumentPrinter &MDIForm1::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<controls::DocumentPrinter>();
+    return *m_printer;
+}
+
+bool MDIForm1::checkPrinter()
+{
+    if (controls::DocumentPrinter::printerInstalled())
+        return true;
+    platform::msgBox("No hay ninguna impresora instalada.", platform::vbExclamation, "Qmark", this);
+    return false;
+}
+
+void MDIForm1::mnuarchivoconfig_Click()
+{
+    if (!activeDocument() || !checkPrinter())
+        return;
+    QPageSetupDialog dialog(&printer(), this);
+    dialog.exec();
+}
+
+void MDIForm1::mnuarchivoimprimir_Click()
+{
+    frmDocumento *doc = activeDocument();
+    if (!doc || !checkPrinter())
+        return;
+    QPrintDialog dialog(&printer(), this);
+    if (dialog.exec() == QDialog::Accepted && printer().printEditor(*doc->txtFile) == 0)
+        platform::msgBox("No se pudo imprimir el documento.", platform::vbExclamation, "Qmark", this);
+}
+
+void MDIForm1::mnuarchivosalir_Click()
+{
+    if (platform::msgBox("¿Salir del programa?", platform::vbYesNo | platform::vbQuestion, "Quillmark", this)
+        != platform::vbYes)
+        return;
+    LastNewDocument = nullptr;
+    platform::endProgram();
+}
+
+// The edit commands act on the active document's editor, and on nothing else.
+template <class Op>
+static void onActiveEditor(const MDIForm1 &main, Op op)
+{
+    if (frmDocumento *doc = main.activeDocument())
+        op(*doc->txtFile);
+}
+
+void MDIForm1::mnuediciondeshacer_Click() { onActiveEditor(*this, [](auto &e) { e.undo(); }); }
+void MDIForm1::mnuedicionrehacer_Click() { onActiveEditor(*this, [](auto &e) { e.redo(); }); }
+void MDIForm1::mnuedicioncopiar_Click() { onActiveEditor(*this, [](auto &e) { e.copy(); }); }
+void MDIForm1::mnuedicioncortar_Click() { onActiveEditor(*this, [](auto &e) { e.cut(); }); }
+void MDIForm1::mnuedicionpegar_Click() { onActiveEditor(*this, [](auto &e) { e.paste(); }); }
+void MDIForm1::mnuedicionseleccionar_Click() { onActiveEditor(*this, [](auto &e) { e.ExecuteCmd(137); }); }

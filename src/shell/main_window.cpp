@@ -1,12 +1,15 @@
 #include "shell/main_window.h"
 
 #include "controls/common_dialog.h"
+#include "controls/document_printer.h"
+#include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
 #include "shell/about_box.h"
 #include "shell/document_window.h"
 #include "shell/module1.h"
+#include "shell/recent_files.h"
 #include "shell/settings_dialog.h"
 
 #include <QApplication>
@@ -116,6 +119,7 @@ MDIForm1::MDIForm1(QWidget *parent)
       m_saveDialog(std::make_unique<controls::CommonDialog>())
 {
     g_instance = this;
+    Module1::initResources();
     setObjectName("MDIForm1");
     setWindowTitle("Quillmark v3.0.0");
     setWindowIcon(QIcon(":/shell/icon.png"));
@@ -194,6 +198,14 @@ void MDIForm1::Form_Load()
             showExplorer();
         }
     }
+
+    // 4: the recent-files list.
+    if (!RecentList) {
+        RecentList = std::make_unique<Class1>();
+        RecentList->setCount(6);
+        RecentList->Init(m_recentMenu, action("mnuSeparador"));
+        connect(RecentList.get(), &Class1::entryChosen, this, [this](std::int16_t i) { mnuReciente_Click(i); });
+    }
     m_timer->start();
 }
 
@@ -249,7 +261,7 @@ void MDIForm1::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    QApplication::quit();
+    platform::endProgram();
 }
 
 void MDIForm1::setChildrenState(Qt::WindowStates state)

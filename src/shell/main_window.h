@@ -10,7 +10,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
 class frmDocumento;
-namespace controls { class CommonDialog; }
+class Class1;
+namespace controls { class CommonDialog; class DocumentPrinter; }
 
 class MDIForm1 : public QMainWindow {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     static MDIForm1 *instance();
 
     QPointer<frmDocumento> LastNewDocument;
+    std::unique_ptr<Class1> RecentList;
     // The program folder followed by "/" (a root keeps its single "/").
     QString ProgramFolder;
 
@@ -87,6 +89,9 @@ public:
     // Shows the file explorer (the explorer window fills this in).
     void showExplorer();
 
+    // The printer of the print commands, with the page set-up last chosen.
+    controls::DocumentPrinter &printer();
+
     // The recent-files submenu and the separator shown with it.
     QMenu *recentMenu() const { return m_recentMenu; }
 
@@ -94,14 +99,20 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool GuardarTemporal();  // writes temp.lua; false when it cannot be written
     void buildMenus();
     void Timer1_Timer();
     void setChildrenState(Qt::WindowStates state);
     void tileChildren(Qt::Orientation orientation);
+    bool checkDocumentsToSave();
+    void saveThroughDialog();
+    bool saveDocument(frmDocumento &doc, const QString &path);
+    bool checkPrinter();
 
     QMdiArea *m_mdi;
     QTimer *m_timer;
     QMenu *m_recentMenu = nullptr;
     std::unique_ptr<controls::CommonDialog> m_saveDialog;
+    std::unique_ptr<controls::DocumentPrinter> m_printer;
     QPointer<frmDocumento> m_lastActiveDocument;
 };

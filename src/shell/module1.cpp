@@ -26,7 +26,16 @@ void PublishedText::release(const controls::CodeEditor *editor)
         set(editor->Text());
 }
 
+// The pictures of the shell live in a static library: their resource must be registered.
+static void registerShellResources() { Q_INIT_RESOURCE(shell); }
+
 namespace Module1 {
+
+void initResources()
+{
+    static const bool done = (registerShellResources(), true);
+    (void)done;
+}
 
 QString LeerIni(const QString &file, const QString &section, const QString &key,
                 const QString &defaultValue)

@@ -40,6 +40,9 @@ QString LeerIni(const QString &file, const QString &section, const QString &key,
 void EscribirIni(const QString &file, const QString &section, const QString &key,
                  const QString &value);
 
+// Registers the shell's pictures (banner, icon); every window that shows them calls it.
+void initResources();
+
 // Program folder followed by "/config.ini".
 QString configPath();
 

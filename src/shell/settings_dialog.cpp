@@ -1,6 +1,8 @@
 #include "shell/settings_dialog.h"
 
+#include "platform/program_folder.h"
 #include "platform/twips.h"
+#include "shell/association.h"
 #include "shell/module1.h"
 
 #include <QCheckBox>
@@ -28,14 +30,6 @@ void lineAt(QWidget *parent, int x1, int x2, int y)
     line->setGeometry(platform::twipsRect(x1, y - 15, x2 - x1, 30));
 }
 
-template <class W>
-W *placed(W *widget, const char *name, int l, int t, int w, int h)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(platform::twipsRect(l, t, w, h));
-    return widget;
-}
-
 } // namespace
 
 Form2::Form2() : ToolWindow(QString(33, ' ') + "Configuración", 5415, 4350)
@@ -43,6 +37,7 @@ Form2::Form2() : ToolWindow(QString(33, ' ') + "Configuración", 5415, 4350)
     setObjectName("Form2");
     QWidget *c = client();
     const QFont arial("Arial", 8);
+    c->setFont(arial);
 
     QFrame *frame1 = frameAt(c, 120, 120, 5175, 1695);
     auto *label1 = placed(new QLabel("Si quieres asociar la extensión .QMK con Quillmark, clickea en el "
@@ -99,7 +94,20 @@ void Form2::Command2_Click()
 
 void Form2::KewlButtons3_Click() { close(); }
 
-// The associations are registered by the file-types support.
-void Form2::Command1_Click() {}
+void Form2::Command1_Click()
+{
+    Module1::AsociarExtension("Quillmark", association::programExecutable(), ".qmk",
+                              platform::programPath("qmarkaplication.ico"));
+}
 
-void Form2::KewlButtons4_Click() {}
+void Form2::KewlButtons4_Click()
+{
+    // Every field is filled, so Associate raises none of its errors here.
+    CAssociate associate;
+    associate.setApplicationTitle("Script LUA para PSP");
+    associate.setApplicationClass("Script .LUA");
+    associate.setExtension(".lua");
+    associate.setCommandLine(association::luaPlayer());
+    associate.setIcon(platform::programPath("lua.ico"));
+    associate.Associate();
+}

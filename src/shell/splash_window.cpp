@@ -16,6 +16,7 @@ Form0::Form0() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), Timer1(
 {
     using platform::twipsRect;
     setObjectName("Form0");
+    Module1::initResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont("Arial", 8));
     setFixedSize(twipsRect(0, 0, 5295, 1695).size());

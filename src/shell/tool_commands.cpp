@@ -1,14 +1,91 @@
 // The main window's run, compile and template commands.
 #include "shell/main_window.h"
 
-void MDIForm1::crear_temporal_click() {}
+#include "controls/common_dialog.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/program_folder.h"
+#include "platform/shell_open.h"
+#include "shell/document_window.h"
+#include "shell/module1.h"
+#include "tools/script_files.h"
 
-void MDIForm1::ejecutar_lua_Click() {}
+namespace {
 
-void MDIForm1::mnugenerarlua_Click() {}
+void appendTemplate(MDIForm1 *main, const QString &name)
+{
+    frmDocumento *doc = tools::openLastNewDocument();
+    if (!doc)
+        return;
+    const QString path = platform::programPath(name);
+    const std::optional<QStringList> lines = tools::readTemplateLines(path);
+    if (!lines) {
+        platform::msgBox("No se encontró la plantilla:\n" + path, platform::vbExclamation,
+                         "Quillmark", main);
+        return;
+    }
+    // The lines go after the end of the text, not at the caret, each closed by CR LF.
+    QString text = doc->txtFile->Text();
+    for (const QString &line : *lines)
+        text += line + QStringLiteral("\r\n");
+    doc->txtFile->setTextValue(text);
+}
 
-void MDIForm1::mnucodigoshola_Click() {}
+} // namespace
 
-void MDIForm1::mnucodigosmenu_Click() {}
+bool MDIForm1::GuardarTemporal()
+{
+    return tools::writeTempScript(platform::programPath("temp.lua"), Module1::RunScriptText);
+}
 
-void MDIForm1::mnucodigosanimacion_Click() {}
+// A document window that loads cannot do anything about an unwritable program folder;
+// "Ejecutar" reports it.
+void MDIForm1::crear_temporal_click() { GuardarTemporal(); }
+
+void MDIForm1::ejecutar_lua_Click()
+{
+    frmDocumento *doc = lastActiveDocument();
+    if (!doc)
+        return;
+    Module1::RunScriptText = doc->txtFile->Text();
+    const QString path = platform::programPath("temp.lua");
+    if (!GuardarTemporal()) {
+        platform::msgBox("No se pudo escribir el archivo temporal:\n" + path, platform::vbExclamation,
+                         "Quillmark", this);
+        return;
+    }
+    // Whatever opens .lua files runs on its own; its result is not waited for.
+    platform::shellOpen(path);
+}
+
+void MDIForm1::mnugenerarlua_Click()
+{
+    frmDocumento *doc = lastActiveDocument();
+    if (!doc)
+        return;
+    controls::CommonDialog &dialog = CommonDialog1();
+    dialog.Filter = "Archivos .lua|*.lua";
+    if (!dialog.ShowSave(this))
+        return;
+    const QString path = dialog.FileName;
+    const QString title = dialog.FileTitle();
+    if (platform::Fso::fileExists(path)) {
+        if (platform::msgBox("¿Sobreescribir archivo existente?", platform::vbYesNo | platform::vbQuestion,
+                             "Quillmark", this) != platform::vbYes)
+            return;
+        platform::Fso::deleteFile(path);
+    }
+    // A failed write is said as such, never as "generado".
+    if (!doc->txtFile->SaveFile(path)) {
+        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
+                         "Quillmark", this);
+        return;
+    }
+    platform::msgBox(title + " generado en " + path, platform::vbOKOnly, "Quillmark", this);
+}
+
+void MDIForm1::mnucodigoshola_Click() { appendTemplate(this, "Code/codehm"); }
+
+void MDIForm1::mnucodigosmenu_Click() { appendTemplate(this, "Code/codems"); }
+
+void MDIForm1::mnucodigosanimacion_Click() { appendTemplate(this, "Code/codea"); }

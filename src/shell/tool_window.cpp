@@ -2,13 +2,16 @@
 
 #include "platform/twips.h"
 #include "shell/main_window.h"
+#include "shell/module1.h"
 
 #include <QMdiArea>
 
 ToolWindow::ToolWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips)
     : QMdiSubWindow(nullptr), m_client(new QWidget)
 {
+    Module1::initResources();
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(":/shell/icon.png"));
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(caption);

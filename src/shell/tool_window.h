@@ -1,6 +1,8 @@
 #pragma once
 // A tool window inside the main window: fixed size, a close box, no minimise or maximise box;
 // closing it destroys it, so the next opening starts from its initial state.
+#include "platform/twips.h"
+
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -18,6 +20,15 @@ public:
 private:
     QWidget *m_client;
 };
+
+// Gives a control of a window its name and its place, left, top, width and height in twips.
+template <class W>
+W *placed(W *widget, const QString &name, int left, int top, int width, int height)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(platform::twipsRect(left, top, width, height));
+    return widget;
+}
 
 // The one instance of a window class, created on first use (create = true).
 template <class T>

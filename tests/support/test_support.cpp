@@ -3,10 +3,12 @@
 #include "controls/common_dialog.h"
 #include "platform/clock.h"
 #include "platform/program_folder.h"
+#include "platform/settings_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace testing_support {
 
@@ -50,11 +52,13 @@ ProgramFolder::ProgramFolder() : m_oldCurrent(QDir::currentPath())
 {
     platform::setProgramFolder(m_dir.path());
     platform::setCommandLine(QString());
+    platform::Settings::setFolder(m_dir.filePath(".usersettings"));
 }
 
 ProgramFolder::~ProgramFolder()
 {
     platform::setProgramFolder(QString());
+    platform::Settings::setFolder(QString());
     QDir::setCurrent(m_oldCurrent);
 }
 
@@ -67,6 +71,32 @@ FastClock::FastClock()
 }
 
 FastClock::~FastClock() { platform::Clock::setSleepHook({}); }
+
+ReadOnly::ReadOnly(const QString &path) : m_path(path)
+{
+    QFile::setPermissions(path, QFileInfo(path).isDir()
+                                    ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                    : QFileDevice::ReadOwner);
+    if (QFileInfo(path).isWritable())
+        m_immutable = QProcess::execute("chattr", {"+i", path}) == 0;
+    // A probe write tells whether the path really refuses changes now.
+    const QString probe = QFileInfo(path).isDir() ? path + "/.probe" : path;
+    QFile f(probe);
+    m_active = !f.open(QIODevice::Append);
+    if (f.isOpen()) {
+        f.close();
+        if (probe != path)
+            f.remove();
+    }
+}
+
+ReadOnly::~ReadOnly()
+{
+    if (m_immutable)
+        QProcess::execute("chattr", {"-i", m_path});
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner);
+}
 
 QByteArray readFile(const QString &path)
 {

@@ -8,9 +8,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace testing_support {
+
+// Names the rows of a table-driven test after their `name` field.
+struct CaseName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row> &row) const { return row.param.name; }
+};
 
 // Answers message boxes with the queued answers (then with the fallback) and records each.
 class MessageBoxes {
@@ -41,8 +49,8 @@ private:
     std::vector<Seen> m_seen;
 };
 
-// A temporary program folder that the program uses while the object lives; the current
-// directory and the command line are restored afterwards.
+// A temporary program folder that the program uses while the object lives, with the per-user
+// settings in a folder of its own; the current directory is restored afterwards.
 class ProgramFolder {
 public:
     ProgramFolder();
@@ -66,6 +74,20 @@ public:
 
 private:
     long long m_slept = 0;
+};
+
+// Makes a file or folder read-only while alive, for root too (which ignores permission bits:
+// the immutable attribute is used then). active() is false where neither works.
+class ReadOnly {
+public:
+    explicit ReadOnly(const QString &path);
+    ~ReadOnly();
+    bool active() const { return m_active; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_active = false;
 };
 
 QByteArray readFile(const QString &path);

@@ -1,0 +1,55 @@
+#include "tools/script_files.h"
+
+#include "platform/text_encoding.h"
+#include "shell/document_window.h"
+#include "shell/main_window.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace tools {
+
+bool writeTempScript(const QString &path, const QString &text)
+{
+    const QByteArray bytes = platform::toNarrow(text + QStringLiteral("\r\n"));
+    // A program started by an earlier run may still be reading the old file: replace it
+    // whole where the folder allows, else rewrite it in place.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return false;
+    return out.commit();
+}
+
+std::optional<QStringList> readTemplateLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    platform::TextEncoding encoding;
+    const QString text = QString::fromUtf8(platform::toUtf8(f.readAll(), encoding));
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+frmDocumento *openLastNewDocument()
+{
+    MDIForm1 *main = MDIForm1::instance();
+    frmDocumento *doc = main ? main->LastNewDocument.data() : nullptr;
+    // A closed window lingers until its deferred deletion; it is gone for the user already.
+    return doc && !doc->isHidden() ? doc : nullptr;
+}
+
+} // namespace tools

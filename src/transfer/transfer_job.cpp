@@ -1,0 +1,238 @@
+#include "transfer/transfer_job.h"
+
+#include "platform/text_encoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace transfer {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CopyResult;
+
+fs::path nativePath(const QString &path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+// What went wrong on the stick, in the user's words.
+QString describe(const std::error_code &e)
+{
+    if (e == std::errc::no_space_on_device || e == std::errc::file_too_large)
+        return QStringLiteral("no cabe en la memoria");
+    if (e == std::errc::read_only_file_system || e == std::errc::permission_denied
+        || e == std::errc::operation_not_permitted)
+        return QStringLiteral("la memoria está protegida contra escritura");
+    if (e == std::errc::operation_canceled)
+        return QStringLiteral("transferencia detenida");
+    if (e == std::errc::no_such_file_or_directory || e == std::errc::no_such_device
+        || e == std::errc::no_such_device_or_address || e == std::errc::io_error)
+        return QStringLiteral("la memoria se ha retirado o no responde");
+    return QStringLiteral("error de escritura (%1)").arg(QString::fromLocal8Bit(e.message().c_str()));
+}
+
+QString describeCopy(const CopyResult &r, const QString &source)
+{
+    if (r.status != CopyResult::Status::SourceFailed)
+        return describe(r.error);
+    if (r.error == std::errc::no_such_file_or_directory)
+        return QStringLiteral("falta el archivo %1").arg(source);
+    return QStringLiteral("no se pudo leer %1 (%2)")
+        .arg(source, QString::fromLocal8Bit(r.error.message().c_str()));
+}
+
+class Run {
+public:
+    Run(const Request &request, const platform::CopyProgressRoutine &progress, const int *cancel)
+        : m_request(request), m_progress(progress), m_cancel(cancel)
+    {
+        m_pending << QStringLiteral("script.lua") << QStringLiteral("EBOOT.PBP");
+        if (request.withDrivers)
+            for (const char *name : kDriverFiles)
+                m_pending << QString(kDriverFolder) + '/' + name;
+    }
+
+    Outcome go()
+    {
+        const QString game = locateGameParent();
+        if (game.isEmpty() || !makeGameFolder(game))
+            return m_outcome;
+        writeScript();
+        copyLoader();
+        if (m_request.withDrivers)
+            copyDrivers();
+        return m_outcome;
+    }
+
+private:
+    void fail(const QString &file, const QString &reason)
+    {
+        m_pending.removeOne(file);
+        m_outcome.missing.append({file, reason});
+    }
+    void failRest(const QString &reason)
+    {
+        for (const QString &file : QStringList(m_pending))
+            fail(file, reason);
+    }
+    void done(const QString &file) { m_pending.removeOne(file); }
+
+    // PSP/<GAME|GAME150> as it is spelled on the stick; empty (everything failed) when missing.
+    QString locateGameParent()
+    {
+        const QString root = m_request.volumeRoot;
+        if (root.isEmpty() || !QFileInfo(root).isDir()) {
+            failRest(QStringLiteral("la unidad %1 no está disponible").arg(root));
+            return {};
+        }
+        if (const QString problem = scriptNameProblem(m_request.scriptName); !problem.isEmpty()) {
+            failRest(QStringLiteral("el nombre del script %1").arg(problem));
+            return {};
+        }
+        const QString psp = findEntryNoCase(root, QStringLiteral("PSP"));
+        const QString game = psp.isEmpty() ? QString() : findEntryNoCase(psp, m_request.gameFolderName);
+        if (game.isEmpty() || !QFileInfo(game).isDir()) {
+            failRest(QStringLiteral("no hay carpeta %1 en %2")
+                         .arg("PSP/" + m_request.gameFolderName,
+                              root));
+            return {};
+        }
+        return game;
+    }
+
+    // Replaces the script's folder with an empty one. A link standing in its place is removed,
+    // never followed.
+    bool makeGameFolder(const QString &game)
+    {
+        std::error_code e;
+        const QString existing = findEntryNoCase(game, m_request.scriptName);
+        if (!existing.isEmpty()) {
+            const fs::path old = nativePath(existing);
+            if (fs::is_symlink(fs::symlink_status(old, e)))
+                fs::remove(old, e);
+            else if (fs::is_directory(old, e))
+                fs::remove_all(old, e);
+            if (e) {
+                failRest(QStringLiteral("no se pudo borrar la carpeta anterior: ") + describe(e));
+                return false;
+            }
+        }
+        const QString folder = QDir(game).filePath(m_request.scriptName);
+        if (!fs::create_directory(nativePath(folder), e) && !e)
+            e = std::make_error_code(std::errc::file_exists);
+        if (e) {
+            failRest(QStringLiteral("no se pudo crear la carpeta: ") + describe(e));
+            return false;
+        }
+        m_outcome.gameFolder = folder;
+        return true;
+    }
+
+    void writeScript()
+    {
+        const QString file = QStringLiteral("script.lua");
+        const CopyResult r = platform::writeFileDurably(
+            QDir(m_outcome.gameFolder).filePath(file), platform::toNarrow(m_request.scriptText) + "\r\n");
+        if (r.ok())
+            done(file);
+        else
+            fail(file, describe(r.error));
+    }
+
+    void copy(const QString &source, const QString &file)
+    {
+        const CopyResult r = platform::copyFileWithProgress(
+            source, QDir(m_outcome.gameFolder).filePath(file), m_progress, m_cancel);
+        if (r.status == CopyResult::Status::Cancelled)
+            m_outcome.stopped = true;
+        if (r.ok())
+            done(file);
+        else
+            fail(file, describeCopy(r, source));
+    }
+
+    void copyLoader()
+    {
+        if (m_request.loaderSource.isEmpty())
+            fail(QStringLiteral("EBOOT.PBP"), QStringLiteral("no se ha elegido ningún Eboot"));
+        else
+            copy(m_request.loaderSource, QStringLiteral("EBOOT.PBP"));
+    }
+
+    // The driver folder is made even after a stop; only the copies are abandoned.
+    void copyDrivers()
+    {
+        std::error_code e;
+        fs::create_directory(nativePath(QDir(m_outcome.gameFolder).filePath(kDriverFolder)), e);
+        if (e) {
+            failRest(QStringLiteral("no se pudo crear la carpeta %1: %2").arg(kDriverFolder, describe(e)));
+            return;
+        }
+        for (const char *name : kDriverFiles)
+            copy(QDir(m_request.dataFolder).filePath(name), QString(kDriverFolder) + '/' + name);
+    }
+
+    const Request &m_request;
+    const platform::CopyProgressRoutine &m_progress;
+    const int *m_cancel;
+    QStringList m_pending;
+    Outcome m_outcome;
+};
+
+} // namespace
+
+QString scriptNameProblem(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("está vacío");
+    if (name == "." || name == "..")
+        return QStringLiteral("no puede ser \".\" ni \"..\"");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("contiene caracteres de control");
+        if (QStringLiteral("\"*/:<>?\\|").contains(c))
+            return QStringLiteral("contiene el carácter no permitido %1").arg(c);
+    }
+    if (name.endsWith('.') || name.endsWith(' '))
+        return QStringLiteral("no puede terminar en punto ni en espacio");
+    if (name.size() > 255)
+        return QStringLiteral("tiene más de 255 caracteres");
+    return {};
+}
+
+QString findEntryNoCase(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty())
+        return {};
+    const QDir dir(folder);
+    const QFileInfo exact(dir.filePath(name));
+    if (exact.exists() || exact.isSymLink())
+        return exact.filePath();
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return {};
+}
+
+Outcome run(const Request &request, const platform::CopyProgressRoutine &progress, const int *cancel)
+{
+    return Run(request, progress, cancel).go();
+}
+
+QString summary(const Outcome &outcome, const QString &scriptName)
+{
+    if (outcome.complete())
+        return QStringLiteral("Transferencia completada: %1").arg(scriptName);
+    QString text = outcome.stopped
+        ? QStringLiteral("Transferencia detenida.")
+        : QStringLiteral("La transferencia de %1 no se completó.").arg(scriptName);
+    text += QStringLiteral("\nNo llegaron a la memoria:");
+    for (const Outcome::Missing &m : outcome.missing)
+        text += QStringLiteral("\n    %1: %2").arg(m.file, m.reason);
+    return text;
+}
+
+} // namespace transfer

@@ -1,0 +1,320 @@
+// The file and edit commands, the recent-files list and printing.
+#include "controls/common_dialog.h"
+#include "controls/document_printer.h"
+#include "platform/settings_store.h"
+#include "shell/document_window.h"
+#include "shell/recent_files.h"
+#include "shell/settings_dialog.h"
+#include "support/shell_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+using platform::Settings::GetSetting;
+
+class FileCommands : public testing_support::ShellTest {
+protected:
+    QString makeFile(const QString &name, const QByteArray &text = "print(1)\r\n")
+    {
+        folder.write(name, text);
+        return folder.file(name);
+    }
+
+    void open(MDIForm1 &main, const QString &path)
+    {
+        dialogs.answer(path);
+        trigger(main, "mnuarchivoabrir");
+    }
+
+    QStringList stored()
+    {
+        QStringList out;
+        for (int i = 1; i <= 8; ++i)
+            out << GetSetting("Accesos Recientes", "Lista", QString::number(i));
+        while (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        return out;
+    }
+
+    QStringList captions(MDIForm1 &main)
+    {
+        QStringList out;
+        for (QMdiSubWindow *w : children(main))
+            out << w->windowTitle();
+        return out;
+    }
+
+    frmDocumento *active(MDIForm1 &main) { return main.activeDocument(); }
+};
+
+TEST_F(FileCommands, NewNumbersFromTheCountAndRepeatsAfterAClose)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    trigger(main, "mnuarchivonuevo");
+    EXPECT_EQ(captions(main), (QStringList{"Nuevo script 1", "Nuevo script 2"}));
+    EXPECT_EQ(main.LastNewDocument->windowTitle(), "Nuevo script 2");
+    children(main).first()->close();
+    trigger(main, "mnuarchivonuevo");
+    EXPECT_EQ(captions(main), (QStringList{"Nuevo script 2", "Nuevo script 2"}));
+}
+
+TEST_F(FileCommands, OpenOffersTheTwoFiltersAndCancelChangesNothing)
+{
+    MDIForm1 &main = mainWindow();
+    dialogs.answer("");
+    trigger(main, "mnuarchivoabrir");
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_FALSE(dialogs.seen()[0].save);
+    EXPECT_EQ(dialogs.seen()[0].title, " Abrir archivo ... ");
+    EXPECT_EQ(dialogs.seen()[0].filter, "Archivos Quillmark (*.qmk)|*.qmk|Archivos LUA (*.lua)|*.lua");
+    EXPECT_EQ(controls::nameFiltersFrom(dialogs.seen()[0].filter),
+              (QStringList{"Archivos Quillmark (*.qmk)", "Archivos LUA (*.lua)"}));
+    EXPECT_TRUE(children(main).isEmpty());
+    EXPECT_EQ(Module1::OpenDocumentCount, 0);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_FALSE(main.action("mnuSeparador")->isVisible());
+}
+
+TEST_F(FileCommands, OpeningTheSameFileTwiceGivesTwoWindowsAndOneEntry)
+{
+    const QString a = makeFile("dir/a.lua", "-- a\r");
+    const QString b = makeFile("b.qmk");
+    MDIForm1 &main = mainWindow();
+    open(main, a);
+    open(main, b);
+    open(main, a);
+    EXPECT_EQ(captions(main), (QStringList{"a.lua", "b.qmk", "a.lua"}));
+    EXPECT_EQ(qobject_cast<frmDocumento *>(children(main)[0])->txtFile->Text(), "-- a\r");
+    EXPECT_EQ(Module1::OpenDocumentCount, 3);
+    EXPECT_EQ(stored(), (QStringList{a, b}));
+    EXPECT_EQ(main.RecentList->entry(1)->text(), "1 a.lua");
+    EXPECT_TRUE(main.action("mnuSeparador")->isVisible());
+    EXPECT_EQ(QDir::currentPath(), folder.file("dir"));
+}
+
+TEST_F(FileCommands, SevenFilesKeepTheNewestSixAndCaseMatters)
+{
+    QStringList paths;
+    for (int i = 1; i <= 6; ++i)
+        paths << makeFile(QString("f%1.lua").arg(i));
+    paths << makeFile("F1.lua");
+    MDIForm1 &main = mainWindow();
+    for (const QString &p : paths)
+        open(main, p);
+    QStringList newestFirst(paths.rbegin(), paths.rbegin() + 6);
+    EXPECT_EQ(stored(), newestFirst);
+    EXPECT_TRUE(stored().contains(folder.file("f2.lua")));
+    EXPECT_FALSE(main.RecentList->entry(7)->isVisible());
+}
+
+TEST_F(FileCommands, GapInStoredKeysEndsTheListAndTheNextStoreDeletesPastIt)
+{
+    platform::Settings::SaveSetting("Accesos Recientes", "Lista", "1", "/x/one.lua");
+    platform::Settings::SaveSetting("Accesos Recientes", "Lista", "2", "/x/two.lua");
+    platform::Settings::SaveSetting("Accesos Recientes", "Lista", "4", "/x/four.lua");
+    const QString fresh = makeFile("fresh.lua");
+    MDIForm1 &main = mainWindow();
+    EXPECT_EQ(main.RecentList->paths(), (QStringList{"/x/one.lua", "/x/two.lua"}));
+    EXPECT_FALSE(main.RecentList->entry(3)->isVisible());
+    open(main, fresh);
+    EXPECT_EQ(stored(), (QStringList{fresh, "/x/one.lua", "/x/two.lua"}));
+    EXPECT_EQ(GetSetting("Accesos Recientes", "Lista", "4", "absent"), "absent");
+}
+
+TEST_F(FileCommands, RecentEntryOpensWithoutReordering)
+{
+    const QString a = makeFile("a.lua", "A");
+    const QString b = makeFile("b.lua", "B");
+    MDIForm1 &main = mainWindow();
+    open(main, a);
+    open(main, b);
+    main.RecentList->entry(2)->trigger();
+    EXPECT_EQ(captions(main).last(), "a.lua");
+    EXPECT_EQ(qobject_cast<frmDocumento *>(children(main).last())->txtFile->Text(), "A");
+    EXPECT_EQ(stored(), (QStringList{b, a}));
+    EXPECT_EQ(Module1::OpenDocumentCount, 3);
+}
+
+TEST_F(FileCommands, UnreadableFileIsNamedAndOpensNothing)
+{
+    const QString gone = makeFile("gone.lua");
+    MDIForm1 &main = mainWindow();
+    open(main, gone);
+    QFile::remove(gone);
+    main.RecentList->entry(1)->trigger();
+    open(main, folder.file("typed.lua"));
+    EXPECT_EQ(children(main).size(), 1);
+    EXPECT_EQ(Module1::OpenDocumentCount, 1);
+    EXPECT_EQ(stored(), QStringList{gone});
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_TRUE(boxes.calls()[0].text.contains(gone));
+    EXPECT_TRUE(boxes.calls()[1].text.contains("typed.lua"));
+}
+
+TEST_F(FileCommands, SaveOnANewDocumentAsksOnceThenWritesTheSameFile)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    active(main)->txtFile->setTextValue("uno");
+    dialogs.answer(folder.file("out/mio.qmk"));
+    QDir().mkpath(folder.file("out"));
+    trigger(main, "mnuarchivoguardar");
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].filter, "Archivos .qmk|*.qmk");
+    EXPECT_EQ(active(main)->windowTitle(), "mio.qmk");
+    EXPECT_EQ(folder.read("out/mio.qmk"), "uno");
+
+    QDir::setCurrent(folder.path());  // the current folder moved on
+    active(main)->txtFile->setTextValue("dos");
+    trigger(main, "mnuarchivoguardar");
+    EXPECT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(folder.read("out/mio.qmk"), "dos");
+    EXPECT_FALSE(QFileInfo::exists(folder.file("mio.qmk")));
+}
+
+TEST_F(FileCommands, SaveAsKeepsTheLastNameAndCancelSavesNothing)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    dialogs.answer(folder.file("first.qmk"));
+    trigger(main, "mnuarchivocomo");
+    EXPECT_EQ(active(main)->windowTitle(), "first.qmk");
+    dialogs.answer("");
+    trigger(main, "mnuarchivocomo");
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[1].fileName, folder.file("first.qmk"));
+    EXPECT_EQ(active(main)->windowTitle(), "first.qmk");
+}
+
+TEST_F(FileCommands, OpenedFileNamedLikeANewScriptGoesThroughTheDialog)
+{
+    const QString odd = makeFile("Nuevo script 9.qmk");
+    MDIForm1 &main = mainWindow();
+    open(main, odd);
+    dialogs.answer("");
+    trigger(main, "mnuarchivoguardar");
+    EXPECT_EQ(dialogs.seen().size(), 2u);
+}
+
+TEST_F(FileCommands, SavingWithNothingOpenSaysSo)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivoguardar");
+    trigger(main, "mnuarchivocomo");
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, "No hay documentos para guardar");
+    EXPECT_EQ(boxes.calls()[0].style, platform::vbInformation);
+    EXPECT_EQ(boxes.calls()[0].title, "Qmark");
+    EXPECT_TRUE(dialogs.seen().empty());
+}
+
+TEST_F(FileCommands, SaveFailureIsReportedAndTheCaptionStays)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    dialogs.answer(folder.file("no/such/folder/x.qmk"));
+    trigger(main, "mnuarchivocomo");
+    EXPECT_EQ(active(main)->windowTitle(), "Nuevo script 1");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.contains("x.qmk"));
+}
+
+TEST_F(FileCommands, ExitAnsweredNoThenYes)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    active(main)->txtFile->setTextValue("changed");
+    boxes.answer(platform::vbNo);
+    trigger(main, "mnuarchivosalir");
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(children(main).size(), 1);
+    boxes.answer(platform::vbYes);
+    trigger(main, "mnuarchivosalir");
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_TRUE(main.LastNewDocument.isNull());
+    EXPECT_EQ(boxes.texts(), (QStringList{"¿Salir del programa?", "¿Salir del programa?"}));
+    EXPECT_EQ(boxes.calls()[0].style, 36);
+}
+
+TEST_F(FileCommands, EditCommandsActOnTheActiveDocumentOnly)
+{
+    MDIForm1 &main = mainWindow();
+    QApplication::clipboard()->setText("clip");
+    for (const char *item : {"mnuedicionpegar", "mnuedicioncopiar", "mnuedicionseleccionar",
+                             "mnuediciondeshacer", "mnuedicioncortar", "mnuedicionrehacer"})
+        trigger(main, item);  // nothing open: nothing happens
+    trigger(main, "mnuarchivonuevo");
+    frmDocumento *doc = active(main);
+    doc->txtFile->setTextValue("abc");
+    trigger(main, "mnuedicionseleccionar");
+    EXPECT_EQ(doc->txtFile->selectedText(), "abc");
+    trigger(main, "mnuedicioncopiar");
+    EXPECT_EQ(QApplication::clipboard()->text(), "abc");
+    trigger(main, "mnuedicioncortar");
+    EXPECT_EQ(doc->txtFile->Text(), "");
+    trigger(main, "mnuediciondeshacer");
+    EXPECT_EQ(doc->txtFile->Text(), "abc");
+    trigger(main, "mnuedicionrehacer");
+    EXPECT_EQ(doc->txtFile->Text(), "");
+    trigger(main, "mnuedicionpegar");
+    EXPECT_EQ(doc->txtFile->Text(), "abc");
+
+    trigger(main, "mnuopcionesconfiguracion");  // a tool window is active now
+    ASSERT_EQ(main.activeDocument(), nullptr);
+    QApplication::clipboard()->setText("other");
+    trigger(main, "mnuedicionpegar");
+    trigger(main, "mnuedicionseleccionar");
+    trigger(main, "mnuedicioncortar");
+    EXPECT_EQ(doc->txtFile->Text(), "abc");
+}
+
+TEST_F(FileCommands, PrintWithoutPrinterSaysSoAndGoesOn)
+{
+    if (controls::DocumentPrinter::printerInstalled())
+        GTEST_SKIP() << "a printer is installed here";
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivoimprimir");  // no document: nothing
+    EXPECT_TRUE(boxes.calls().empty());
+    trigger(main, "mnuarchivonuevo");
+    trigger(main, "mnuarchivoimprimir");
+    trigger(main, "mnuarchivoconfig");
+    EXPECT_EQ(boxes.texts(), (QStringList{"No hay ninguna impresora instalada.", "No hay ninguna impresora instalada."}));
+}
+
+TEST_F(FileCommands, PrintsEveryPageToPdf)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    frmDocumento *doc = active(main);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QString("print(\"linea %1\")").arg(i);
+    doc->txtFile->setTextValue(lines.join("\r\n"));
+
+    controls::DocumentPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.file("out.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const int pages = printer.printEditor(*doc->txtFile);
+    EXPECT_EQ(pages, 3);
+
+    QProcess info;
+    info.start("pdfinfo", {folder.file("out.pdf")});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        GTEST_SKIP() << "pdfinfo is not available";
+    EXPECT_TRUE(QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\b")));
+    QProcess text;
+    text.start("pdftotext", {folder.file("out.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    const QString printed = text.readAllStandardOutput();
+    EXPECT_TRUE(printed.contains("print(\"linea 1\")"));
+    EXPECT_TRUE(printed.contains("print(\"linea 150\")"));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// The drive list: mounted volumes by name and root, or folders that a test lists as volumes.
+#include "controls/drive_list.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using controls::DriveList;
+using controls::Volume;
+
+TEST(DriveList, ListsTheMountedVolumes)
+{
+    DriveList list;
+    bool hasRoot = false;
+    for (const Volume &v : DriveList::volumes())
+        hasRoot = hasRoot || v.root == "/";
+    EXPECT_TRUE(hasRoot);
+    EXPECT_EQ(list.count(), DriveList::volumes().size());
+    EXPECT_FALSE(list.Drive().isEmpty());
+}
+
+TEST(DriveList, ShowsNameAndRootAndYieldsTheChosenRoot)
+{
+    QTemporaryDir a, b, c;
+    QList<Volume> volumes{{"STICK", a.path()}, {"", b.path()}};
+    DriveList::setVolumeSource([&] { return volumes; });
+    DriveList list;
+    EXPECT_EQ(list.itemText(0), "STICK (" + a.path() + ")");
+    EXPECT_EQ(list.itemText(1), b.path());
+    EXPECT_EQ(list.Drive(), a.path());
+    EXPECT_TRUE(list.setDrive(b.path()));
+    EXPECT_EQ(list.Drive(), b.path());
+    EXPECT_FALSE(list.setDrive(c.path()));
+
+    // A stick plugged in later appears when the list opens; the choice stays.
+    volumes.prepend({"NEW", c.path()});
+    list.showPopup();
+    list.hidePopup();
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.Drive(), b.path());
+    DriveList::setVolumeSource({});
+}
+
+} // namespace

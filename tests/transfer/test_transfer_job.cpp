@@ -1,0 +1,80 @@
+// The transfer without its window: copy order and what it never touches.
+#include "support/test_support.h"
+#include "transfer/transfer_job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+class TransferJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(stick.path()).mkpath("PSP/GAME150");
+        int size = 100;
+        for (const char *name : {"EBOOT3.PBP", "hook.prx", "load.pbp", "rdriver.prx", "syslib.prx"})
+            writeFile(data.filePath(name), QByteArray(size += 10, 'x'));
+        request.volumeRoot = stick.path();
+        request.gameFolderName = "GAME150";
+        request.scriptName = "demo";
+        request.scriptText = "a";
+        request.loaderSource = data.filePath("EBOOT3.PBP");
+        request.withDrivers = true;
+        request.dataFolder = data.path();
+    }
+
+    QTemporaryDir stick, data;
+    transfer::Request request;
+};
+
+TEST_F(TransferJob, CopiesTheLoaderThenTheDriverFilesInOrder)
+{
+    std::vector<std::int64_t> totals;  // the size of each file as its copy starts
+    const transfer::Outcome outcome = transfer::run(
+        request,
+        [&](std::int64_t total, std::int64_t copied) {
+            if (copied == 0)
+                totals.push_back(total);
+            return 0;
+        },
+        nullptr);
+    EXPECT_TRUE(outcome.complete());
+    EXPECT_EQ(outcome.gameFolder, stick.filePath("PSP/GAME150/demo"));
+    EXPECT_EQ(totals, (std::vector<std::int64_t>{110, 120, 130, 140, 150}));
+}
+
+TEST_F(TransferJob, LinkInPlaceOfTheGameFolderIsReplacedNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("precious.txt"), "kept");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), stick.filePath("PSP/GAME150/demo")));
+    const transfer::Outcome outcome = transfer::run(request, {}, nullptr);
+    EXPECT_TRUE(outcome.complete());
+    EXPECT_EQ(readFile(elsewhere.filePath("precious.txt")), "kept");
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"precious.txt"});
+    EXPECT_FALSE(QFileInfo(stick.filePath("PSP/GAME150/demo")).isSymLink());
+    EXPECT_EQ(readFile(stick.filePath("PSP/GAME150/demo/script.lua")), "a\r\n");
+}
+
+TEST_F(TransferJob, RefusesNamesThatLeaveTheGameFolderEvenWithoutTheWindow)
+{
+    writeFile(stick.filePath("PSP/GAME150/keep.txt"), "kept");
+    for (const char *name : {"", "..", "../GAME150", "a/../.."}) {
+        request.scriptName = name;
+        const transfer::Outcome outcome = transfer::run(request, {}, nullptr);
+        EXPECT_TRUE(outcome.gameFolder.isEmpty()) << name;
+        EXPECT_EQ(outcome.missing.size(), 6) << name;
+    }
+    EXPECT_EQ(QDir(stick.filePath("PSP/GAME150")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"keep.txt"});
+}
+
+} // namespace
