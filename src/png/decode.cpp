@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -214,11 +215,58 @@ i64 rowPixelBytes(const Plan &p, i64 width, i64 storedRowBytes)
     return p.mode == Mode::PackedCopy ? storedRowBytes - 1 : width * (p.outBits / 8);
 }
 
+
+// Background rows for blending: read from the picture row by row, or one row of a solid colour
+// (the own colour, else the bKGD colour).
+class Background {
+public:
+    Background(PictureSurface *picture, int solidColor, i64 width, i64 height, int x, int y)
+        : m_picture(picture), m_row(std::size_t(3 * width) + 16), m_width(width), m_x(x), m_y(y)
+    {
+        // The extra 16 bytes leave room for whole-vector loads at the row's end.
+        if (m_picture) {
+            m_picture->ensureBackgroundSize(int(width), int(height));
+            return;
+        }
+        const u8 bgr[3] = {u8(solidColor >> 16), u8(solidColor >> 8), u8(solidColor)};
+        for (i64 i = 0; i < width; ++i)
+            std::memcpy(&m_row[std::size_t(3 * i)], bgr, 3);
+    }
+    // Blue, green, red of image row y's background.
+    const u8 *row(i64 y)
+    {
+        if (m_picture)
+            m_picture->readRow(m_x, int(m_y + y), int(m_width), m_row.data());
+        return m_row.data();
+    }
+
+private:
+    PictureSurface *m_picture;
+    std::vector<u8> m_row;
+    i64 m_width;
+    int m_x, m_y;
+};
+
+// The geometry of one decode.
+struct Geometry {
+    i64 width, height;
+    i64 bits;    // bits per pixel as stored
+    i64 stored;  // stored row length including the filter byte
+    i64 stride;  // bitmap row length
+    int bpp;     // filter distance
+};
+
 }  // namespace
 
-// Background rows for blending: from the picture or a solid colour.
 struct DecodeAccess {
-    static void decode(LoadPNG &self);
+    static void decode(LoadPNG &s);
+    static Plan makePlan(LoadPNG &s);
+    static void loadTransparency(LoadPNG &s, Plan &p);
+    static std::vector<u8> inflate(LoadPNG &s, i64 expected);
+    static std::vector<u8> decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+                                      Background *bg);
+    static std::vector<u8> decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg);
+    static void setPalette(LoadPNG &s, const Plan &p);
 };
 
 void LoadPNG::DecodeImage() { DecodeAccess::decode(*this); }
@@ -227,10 +275,8 @@ void DecodeAccess::decode(LoadPNG &s)
 {
     s.haveAlpha_ = false;
     const i64 W = s.width_, H = s.height_;
-    const int ct = s.colorType_, d = s.bitDepth_;
-    const bool interlaced = s.interlacing_ == 1;
     // Header values outside the PNG tables describe no image that could be drawn.
-    if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(ct, d))
+    if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(s.colorType_, s.bitDepth_))
         return;
     // Sizes in 64 bits, checked before any buffer: W and H are below 2^31, so W * H cannot
     // overflow, and below 2^28 pixels neither can the row sizes.
@@ -238,17 +284,41 @@ void DecodeAccess::decode(LoadPNG &s)
         s.refused_ = true;
         return;
     }
-    const i64 bits = BitsPerPixel(ct, d);
+    const i64 bits = BitsPerPixel(s.colorType_, s.bitDepth_);
     const i64 L = RowBytes(W, bits);
-    const i64 expected = L * H + (interlaced ? H : 0);
+    const i64 expected = L * H + (s.interlacing_ == 1 ? H : 0);
     if (expected > kMaxInflateSize) {
         s.refused_ = true;
         return;
     }
 
+    Plan p = makePlan(s);
+    loadTransparency(s, p);
+    std::vector<u8> buf = inflate(s, expected);
+    const Geometry g{W, H, bits, L, DIBStride(W, p.outBits), BytesPerPixel(bits)};
+    std::optional<Background> bg;
+    if (p.blend)
+        bg.emplace(s.background_, s.ownBkgndColor_ != 0 ? s.ownBkgndColor_ : s.bkgdColor_, W, H, s.x_, s.y_);
+    Background *bgp = bg ? &*bg : nullptr;
+    std::vector<u8> out = s.interlacing_ == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
+                                              : decodeRows(s, p, g, std::move(buf), bgp);
+
+    s.depthOverride_ = p.mode == Mode::PackedCopy ? 0 : p.outBits;
+    setPalette(s, p);
+    CBitmap::AdoptTopDownRows(p.outBits, std::move(out), int(W), int(H), p.topDownHeader, 0);
+    if (s.picBox_)
+        s.picBox_->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.setToBG_);
+}
+
+// The bitmap an image becomes, by colour type, depth, interlacing and the options; gray images
+// load their ramp here, in the order the bitmap module's tables see it.
+Plan DecodeAccess::makePlan(LoadPNG &s)
+{
+    const int ct = s.colorType_, d = s.bitDepth_;
+    const bool interlaced = s.interlacing_ == 1;
+    const bool trans = s.haveTransparence_ && s.setTrans_;
     Plan p;
     p.depth = d;
-    const bool trans = s.haveTransparence_ && s.setTrans_;
     if (ct == 0 || ct == 3) {
         if (trans) {
             p.mode = Mode::IndexTrans;
@@ -274,33 +344,32 @@ void DecodeAccess::decode(LoadPNG &s)
         p.outBits = p.blend ? 24 : 32;
         p.topDownHeader = false;
     }
+    if (ct == 0)
+        CBitmap::MakeGrayPalette(d == 16 ? 8 : d, interlaced && d != 2 && d != 16);
+    return p;
+}
 
-    // Gray ramps loaded for the image, in the order the bitmap module's tables see them.
-    if (ct == 0) {
-        if (d == 16)
-            CBitmap::MakeGrayPalette(8, false);
-        else if (d == 2)
-            CBitmap::MakeGrayPalette(2, false);
-        else
-            CBitmap::MakeGrayPalette(d, interlaced);
-    }
+// Colours and alphas of the sample values for indexed transparency; the key colour for RGB.
+void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
+{
+    const int d = s.bitDepth_;
     if (p.mode == Mode::IndexTrans) {
-        if (ct == 0) {
+        if (s.colorType_ == 0) {
             // A gray image gets a palette of its ramp and an opaque table with one clear level:
             // byte 1 of the stored level for depths up to 8, the high byte for 16 bits (the
             // level its reduced samples have).
             s.palette_ = CBitmap::MakeGrayPalette(d, false);
             const std::size_t levels = s.palette_.size() / 3;
             const auto &t = s.transparency_;
-            const int keyByte = d == 16 ? 0 : 1;
+            const std::size_t keyByte = d == 16 ? 0 : 1;
             std::vector<u8> table(levels, 255);
-            if (t.size() > std::size_t(keyByte) && t[std::size_t(keyByte)] < levels)
-                table[t[std::size_t(keyByte)]] = 0;
+            if (t.size() > keyByte && t[keyByte] < levels)
+                table[t[keyByte]] = 0;
             s.transparency_ = std::move(table);
         }
         for (std::size_t v = 0; v < 256; ++v) {
             u8 *e = &p.lut[4 * v];
-            if (3 * v + 2 < s.palette_.size()) {
+            if (3 * v + 2 < s.palette_.size()) {  // no entry: black
                 e[0] = s.palette_[3 * v + 2];
                 e[1] = s.palette_[3 * v + 1];
                 e[2] = s.palette_[3 * v];
@@ -311,136 +380,123 @@ void DecodeAccess::decode(LoadPNG &s)
     if (p.mode == Mode::RgbTrans && s.transparency_.size() >= 6) {
         // 8 bits: the low bytes of the stored samples; 16 bits: the high bytes, which is what
         // the reduced samples are compared with.
-        const int o = d == 16 ? 0 : 1;
-        for (int k = 0; k < 3; ++k)
-            p.key[k] = s.transparency_[std::size_t(2 * k + o)];
+        const std::size_t o = d == 16 ? 0 : 1;
+        for (std::size_t k = 0; k < 3; ++k)
+            p.key[k] = s.transparency_[2 * k + o];
         p.hasKey = true;
     }
+}
 
-    // Inflate. The zlib header is skipped unseen; the status is not consulted.
+// The image data after its 2-byte zlib header, inflated when the compression method is 0 (the
+// status is not consulted); the joined IDAT data is released once it is read.
+std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
+{
     std::vector<u8> buf;
-    if (s.compression_ == 0) {
-        const std::span<const u8> all(s.imageData_);
-        s.inflater_.Inflate(all.size() > 2 ? all.subspan(2) : std::span<const u8>(), std::size_t(expected),
-                            false, buf);
-    } else if (s.imageData_.size() > 2) {
-        buf.assign(s.imageData_.begin() + 2, s.imageData_.end());
-    }
+    const std::span<const u8> data = s.imageData_.size() > 2 ? std::span<const u8>(s.imageData_).subspan(2)
+                                                              : std::span<const u8>();
+    if (s.compression_ == 0)
+        s.inflater_.Inflate(data, std::size_t(expected), false, buf);
+    else
+        buf.assign(data.begin(), data.end());
     s.imageData_.clear();
     s.imageData_.shrink_to_fit();
+    return buf;
+}
 
-    const i64 S = DIBStride(W, p.outBits);
-    const int bpp = BytesPerPixel(bits);
-    const i64 N = i64(buf.size());
-
-    // Background rows for blending.
-    std::vector<u8> bgRow;
-    bool bgFromPicture = false;
-    if (p.blend) {
-        bgRow.resize(std::size_t(3 * W) + 16);  // room for whole-vector loads at the end
-        if (s.background_) {
-            bgFromPicture = true;
-            s.background_->ensureBackgroundSize(int(W), int(H));
-        } else {
-            const int c = s.ownBkgndColor_ != 0 ? s.ownBkgndColor_ : s.bkgdColor_;
-            const u8 bgr[3] = {u8(c >> 16), u8(c >> 8), u8(c)};
-            for (i64 x = 0; x < W; ++x)
-                std::memcpy(&bgRow[std::size_t(3 * x)], bgr, 3);
-        }
-    }
-    auto background = [&](i64 y) -> const u8 * {
-        if (bgFromPicture)
-            s.background_->readRow(s.x_, int(s.y_ + y), int(W), bgRow.data());
-        return bgRow.data();
-    };
-
+// Stored rows one after another: each is unfiltered into a row buffer and converted into its
+// bitmap row, over the inflated data itself when bitmap rows are no longer than stored rows.
+std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+                                         Background *bg)
+{
+    const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
+    const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
+    if (i64(buf.size()) < H * L)
+        buf.resize(std::size_t(H * L));  // data missing from a short stream reads as zero bytes
+    const bool inPlace = S <= L;
     std::vector<u8> out;
+    if (inPlace)
+        out = std::move(buf);
+    else
+        out.assign(std::size_t(S * H), 0);
+    const u8 *in = inPlace ? out.data() : buf.data();
+    // Alpha images are turned over as whole buffers, so bytes that the stream held beyond the
+    // image become whole zero rows at the bottom when they fill a row of 32-bit pixels; the
+    // image then starts that many rows lower in the buffer and loses its top rows.
+    i64 shift = 0;
+    if (s.colorType_ == 4 || s.colorType_ == 6) {
+        const bool eight = s.bitDepth_ == 8;
+        const i64 grown = s.colorType_ == 6 ? (eight ? extra : extra / 2) : (eight ? 2 * extra : 2 * (extra / 2));
+        shift = std::min(grown / (4 * W), H);
+    }
     std::vector<u8> rows(std::size_t(2 * L));  // current and prior row, zero to start
     u8 *cur = rows.data(), *prior = rows.data() + L;
-
-    if (!interlaced) {
-        // Data missing from a short stream reads as zero bytes.
-        const i64 extra = std::max<i64>(N - H * L, 0);
-        if (N < H * L)
-            buf.resize(std::size_t(H * L));
-        const bool inPlace = S <= L;
-        if (inPlace)
-            out = std::move(buf);
-        else
-            out.assign(std::size_t(S * H), 0);
-        const u8 *in = out.data();
-        if (!inPlace)
-            in = buf.data();
-        // Alpha images are turned over as whole buffers, so bytes that the stream held beyond
-        // the image become whole zero rows at the bottom when they fill a row of 32-bit pixels;
-        // the image then starts that many rows lower in the buffer and loses its top rows.
-        i64 shift = 0;
-        if (ct == 4 || ct == 6) {
-            const i64 grown = ct == 6 ? (d == 8 ? extra : extra / 2) : (d == 8 ? 2 * extra : 2 * (extra / 2));
-            shift = std::min(grown / (4 * W), H);
+    const i64 written = rowPixelBytes(p, W, L);
+    for (i64 r = 0; r < H; ++r) {
+        const u8 *src = in + r * L;
+        UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), g.bpp);
+        if (const i64 y = r - shift; y >= 0) {
+            u8 *dst = out.data() + y * S;
+            convertRow(p, cur, W, dst, 0, 1, bg ? bg->row(y) : nullptr);
+            if (inPlace)
+                std::memset(dst + written, 0, std::size_t(S - written));
         }
-        const i64 written = rowPixelBytes(p, W, L);
-        for (i64 r = 0; r < H; ++r) {
-            const u8 *src = in + r * L;
-            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), bpp);
-            const i64 y = r - shift;
-            if (y >= 0) {
-                u8 *dst = out.data() + y * S;
-                convertRow(p, cur, W, dst, 0, 1, p.blend ? background(y) : nullptr);
-                if (inPlace)
-                    std::memset(dst + written, 0, std::size_t(S - written));
-            }
+        std::swap(cur, prior);
+    }
+    for (i64 y = H - shift; y < H; ++y) {
+        u8 *dst = out.data() + y * S;
+        std::memset(dst, 0, std::size_t(S));
+        if (bg)
+            std::memcpy(dst, bg->row(y), std::size_t(3 * W));
+    }
+    out.resize(std::size_t(S * H));
+    return out;
+}
+
+// The seven passes in order, each row unfiltered against the previous row of its pass and its
+// pixels converted straight into their columns of the bitmap.
+std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg)
+{
+    const i64 W = g.width, H = g.height, S = g.stride;
+    i64 needed = 0;
+    for (const Adam7Pass &pass : kAdam7)
+        if (const i64 len = PassRowBytes(W, g.bits, pass); len > 0)
+            needed += PassRows(H, pass) * (len + 1);
+    if (i64(buf.size()) < needed)
+        buf.resize(std::size_t(needed));  // data missing from a short stream reads as zero bytes
+    std::vector<u8> out(std::size_t(S * H), 0);
+    std::vector<u8> rows(std::size_t(2 * g.stored));
+    u8 *cur = rows.data(), *prior = rows.data() + g.stored;
+    i64 at = 0;
+    for (const Adam7Pass &pass : kAdam7) {
+        const i64 len = PassRowBytes(W, g.bits, pass);
+        if (len <= 0)
+            continue;
+        std::memset(prior, 0, std::size_t(len));
+        const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
+        for (i64 j = 0; j < passRows; ++j, at += len + 1) {
+            const u8 *src = buf.data() + at;
+            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), g.bpp);
+            const i64 y = pass.y0 + j * pass.dy;
+            convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, bg ? bg->row(y) : nullptr);
             std::swap(cur, prior);
         }
-        for (i64 y = H - shift; y < H; ++y) {
-            u8 *dst = out.data() + y * S;
-            std::memset(dst, 0, std::size_t(S));
-            if (p.blend)
-                std::memcpy(dst, background(y), std::size_t(3 * W));
-        }
-        if (inPlace)
-            out.resize(std::size_t(S * H));
-    } else {
-        i64 needed = 0;
-        for (const Adam7Pass &pass : kAdam7)
-            if (PassRowBytes(W, bits, pass) > 0)
-                needed += PassRows(H, pass) * (PassRowBytes(W, bits, pass) + 1);
-        if (N < needed)
-            buf.resize(std::size_t(needed));
-        out.assign(std::size_t(S * H), 0);
-        i64 at = 0;
-        for (const Adam7Pass &pass : kAdam7) {
-            const i64 len = PassRowBytes(W, bits, pass);
-            if (len <= 0)
-                continue;
-            std::memset(prior, 0, std::size_t(len));
-            const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
-            for (i64 j = 0; j < passRows; ++j) {
-                const u8 *src = buf.data() + at;
-                at += len + 1;
-                UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), bpp);
-                const i64 y = pass.y0 + j * pass.dy;
-                convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, p.blend ? background(y) : nullptr);
-                std::swap(cur, prior);
-            }
-        }
-        buf = {};
     }
+    return out;
+}
 
-    s.depthOverride_ = p.mode == Mode::PackedCopy ? 0 : p.outBits;
+// The colour table of a 1-, 4- or 8-bit palette bitmap; gray ones have their ramp already.
+void DecodeAccess::setPalette(LoadPNG &s, const Plan &p)
+{
     if (p.outBits == 1) {
-        if (ct == 3)
+        if (s.colorType_ == 3)
             CBitmap::SetPalette1Bit(s.palette_);
         else
             CBitmap::SetMonochromePalette(1);
-    } else if (p.outBits == 4 && ct == 3) {
+    } else if (p.outBits == 4 && s.colorType_ == 3) {
         CBitmap::SetPalette4Bit(s.palette_);
-    } else if (p.outBits == 8 && ct == 3) {
+    } else if (p.outBits == 8 && s.colorType_ == 3) {
         CBitmap::SetPalette8Bit(s.palette_);
     }
-    CBitmap::AdoptTopDownRows(p.outBits, std::move(out), int(W), int(H), p.topDownHeader, 0);
-    if (s.picBox_)
-        s.picBox_->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.setToBG_);
 }
 
 }  // namespace png
