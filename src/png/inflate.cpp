@@ -67,21 +67,37 @@ constexpr std::uint32_t lowMask(int n) { return (std::uint32_t{1} << n) - 1; }
 
 enum class Alphabet { LitLen, Dist, CodeLen };
 
-std::uint32_t makeEntry(Alphabet alphabet, unsigned symbol, unsigned length) {
-    switch (alphabet) {
-    case Alphabet::LitLen:
-        if (symbol < 256)
-            return length | (length << kFieldShift) | kLiteral | (symbol << 16);
-        if (symbol == 256)
-            return length | kEndOfBlock;
-        return length | (unsigned{kLengthExtra[symbol - 257]} << kFieldShift) |
-               (unsigned{kLengthBase[symbol - 257]} << 16);
-    case Alphabet::Dist:
-        return length | (unsigned{kDistExtra[symbol]} << kFieldShift) | (unsigned{kDistBase[symbol]} << 16);
-    case Alphabet::CodeLen:
-        break;
+// Entries without their code length, per symbol.
+struct EntryTemplates {
+    std::array<std::uint32_t, 288> litLen{};
+    std::array<std::uint32_t, 32> dist{};
+    std::array<std::uint32_t, 19> codeLen{};
+};
+
+constexpr EntryTemplates makeTemplates() {
+    EntryTemplates t;
+    for (unsigned s = 0; s < 288; ++s) {
+        if (s < 256)
+            t.litLen[s] = kLiteral | (s << 16);
+        else if (s == 256)
+            t.litLen[s] = kEndOfBlock;
+        else
+            t.litLen[s] = (unsigned{kLengthExtra[s - 257]} << kFieldShift) | (unsigned{kLengthBase[s - 257]} << 16);
     }
-    return length | (symbol << 16);
+    for (unsigned s = 0; s < 32; ++s)
+        t.dist[s] = (unsigned{kDistExtra[s]} << kFieldShift) | (unsigned{kDistBase[s]} << 16);
+    for (unsigned s = 0; s < 19; ++s)
+        t.codeLen[s] = s << 16;
+    return t;
+}
+
+constexpr EntryTemplates kTemplates = makeTemplates();
+
+// A literal's entry also holds its length in the field that a literal pair uses for the first
+// code, so that a careful decoder can take just one literal from either.
+std::uint32_t makeEntry(std::uint32_t tmpl, int length) {
+    const auto n = static_cast<std::uint32_t>(length);
+    return tmpl | n | (tmpl & kLiteral ? n << kFieldShift : 0);
 }
 
 }  // namespace
@@ -113,10 +129,25 @@ namespace {
 // Builds a table for the canonical code given by lengths. Only a complete code is accepted:
 // an over-subscribed or incomplete one (also a single code, or none) returns false.
 bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
+    // Four interleaved histograms: runs of equal lengths would otherwise wait on each other.
     int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
-    for (int s = 0; s < count; ++s)
-        ++lengthCount[lengths[s]];
-    lengthCount[0] = 0;
+    {
+        int partial[4][16] = {};
+        int s = 0;
+        for (; s + 4 <= count; s += 4) {
+            ++partial[0][lengths[s]];
+            ++partial[1][lengths[s + 1]];
+            ++partial[2][lengths[s + 2]];
+            ++partial[3][lengths[s + 3]];
+        }
+        for (; s < count; ++s)
+            ++partial[0][lengths[s]];
+        for (int n = 1; n < 16; ++n)
+            lengthCount[n] = partial[0][n] + partial[1][n] + partial[2][n] + partial[3][n];
+    }
+    const std::uint32_t *const templates = alphabet == Alphabet::LitLen ? kTemplates.litLen.data()
+                                           : alphabet == Alphabet::Dist ? kTemplates.dist.data()
+                                                                        : kTemplates.codeLen.data();
     int shortest = 0, longest = 0;
     for (int n = 15; n >= 1; --n)
         if (lengthCount[n]) {
@@ -161,10 +192,19 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
         const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
         code = (code & (top - 1)) | top;
     };
+    // Literal codes short enough to start a pair.
+    std::uint16_t pairCode[256];
+    std::uint8_t pairLength[256];
+    int pairCount = 0;
     bool done = false;
     while (len <= rootBits) {
         for (; remaining > 0; --remaining) {
-            entries[code] = makeEntry(alphabet, *symbol++, static_cast<unsigned>(len));
+            const std::uint32_t tmpl = templates[*symbol++];
+            entries[code] = makeEntry(tmpl, len);
+            if ((tmpl & kLiteral) && len < rootBits) {
+                pairCode[pairCount] = static_cast<std::uint16_t>(code);
+                pairLength[pairCount++] = static_cast<std::uint8_t>(len);
+            }
             if (code == end - 1) {  // the last code: all ones
                 done = true;
                 break;
@@ -207,7 +247,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
             entries[prefix] = kSubtable | (static_cast<std::uint32_t>(subBits) << kFieldShift) |
                               (static_cast<std::uint32_t>(subStart) << 16);
         }
-        const std::uint32_t entry = makeEntry(alphabet, *symbol++, static_cast<unsigned>(len));
+        const std::uint32_t entry = makeEntry(templates[*symbol++], len);
         for (std::size_t i = subStart + (code >> rootBits); i < end; i += std::size_t{1} << (len - rootBits))
             entries[i] = entry;
         if (code == lowMask(len))
@@ -216,18 +256,24 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
         --remaining;
     }
 
-    if (alphabet == Alphabet::LitLen) {
-        // Pair up literals whose two codes fit in the root bits. Downwards, so that the second
-        // code's entry (at a lower index) is still a single literal when read.
-        for (std::size_t i = rootSize; i-- > 0;) {
-            const std::uint32_t first = entries[i];
-            const int n1 = codeBits(first);
-            const std::uint32_t second = entries[i >> n1];
-            const bool pair = (first & second & kLiteral) && n1 + codeBits(second) <= rootBits;
-            const std::uint32_t joined = static_cast<std::uint32_t>(n1 + codeBits(second)) |
-                                         (static_cast<std::uint32_t>(n1) << kFieldShift) | kLiteralPair |
-                                         (first & 0xFF0000) | ((second & 0xFF0000) << 8);
-            entries[i] = pair ? joined : first;
+    if (pairCount > 0) {
+        // Pair up literals whose two codes fit in the root bits: behind a first code of n bits,
+        // the next rootBits - n bits select the second code's entry directly.
+        const int shortestLiteral = pairLength[0];  // codes were recorded shortest first
+        std::uint32_t singles[1u << kLitRootBits];
+        std::memcpy(singles, entries, rootSize * sizeof *entries);
+        for (int c = 0; c < pairCount && pairLength[c] + shortestLiteral <= rootBits; ++c) {
+            const int n1 = pairLength[c];
+            const std::uint32_t first = singles[pairCode[c]];
+            const int room = rootBits - n1;
+            for (std::uint32_t k = 0; k < (std::uint32_t{1} << room); ++k) {
+                const std::uint32_t second = singles[k];
+                const bool pair = (second & kLiteral) && codeBits(second) <= room;
+                const std::uint32_t joined = static_cast<std::uint32_t>(n1 + codeBits(second)) |
+                                             (static_cast<std::uint32_t>(n1) << kFieldShift) | kLiteralPair |
+                                             (first & 0xFF0000) | ((second & 0xFF0000) << 8);
+                entries[pairCode[c] | (k << n1)] = pair ? joined : first;
+            }
         }
     }
     return true;
