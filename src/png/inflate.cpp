@@ -605,28 +605,24 @@ private:
 
             std::uint32_t entry = lit[buf & litMask];
             if (entry & kLiterals) {
-                // Up to three entries of one or two literals per refill (3 x 15 bits < 56).
-                // Two bytes are stored either way; a single literal's second byte is overwritten
-                // by what follows.
-                buf >>= codeBits(entry);
-                bits -= codeBits(entry);
-                store16(out, entry >> 16);
-                out += literalCount(entry);
-                entry = lit[buf & litMask];
-                if (entry & kLiterals) {
+                // Root entries take at most kLitRootBits bits, so five fit in one refill. Two
+                // bytes are stored either way; a single literal's second byte is overwritten by
+                // what follows.
+                static_assert(5 * kLitRootBits <= 56);
+                int left = 5;
+                for (;;) {
                     buf >>= codeBits(entry);
                     bits -= codeBits(entry);
                     store16(out, entry >> 16);
                     out += literalCount(entry);
+                    if (--left == 0)
+                        break;
                     entry = lit[buf & litMask];
-                    if (entry & kLiterals) {
-                        buf >>= codeBits(entry);
-                        bits -= codeBits(entry);
-                        store16(out, entry >> 16);
-                        out += literalCount(entry);
-                        continue;
-                    }
+                    if (!(entry & kLiterals))
+                        break;
                 }
+                if (left == 0)
+                    continue;
                 // A length needs up to 49 bits; top up before decoding it.
                 if (bits < 49) {
                     buf |= load64(in) << bits;
