@@ -126,25 +126,34 @@ std::uint32_t ReverseBits(std::uint32_t code, int n) {
 
 namespace {
 
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned b = 0; b < 8; ++b)
+            t[i] |= static_cast<std::uint8_t>(((i >> b) & 1) << (7 - b));
+    return t;
+}();
+
+// The n low bits of code reversed, n from 1 to 15.
+std::uint32_t reverse(std::uint32_t code, int n) {
+    const std::uint32_t r = std::uint32_t{kReversedBytes[code & 0xFF]} << 8 | kReversedBytes[(code >> 8) & 0xFF];
+    return r >> (16 - n);
+}
+
 // Builds a table for the canonical code given by lengths. Only a complete code is accepted:
 // an over-subscribed or incomplete one (also a single code, or none) returns false.
 bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
-    // Four interleaved histograms: runs of equal lengths would otherwise wait on each other.
+    // The symbols are counted and sorted in four quarters side by side: within one run of
+    // equal lengths, each step would otherwise wait on the previous one's counter.
+    const int quarter = (count + 3) / 4;
+    const auto lengthAt = [&](int s) { return s < count ? lengths[s] : 0; };
+    int partial[4][16] = {};
+    for (int i = 0; i < quarter; ++i)
+        for (int q = 0; q < 4; ++q)
+            ++partial[q][lengthAt(q * quarter + i)];
     int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
-    {
-        int partial[4][16] = {};
-        int s = 0;
-        for (; s + 4 <= count; s += 4) {
-            ++partial[0][lengths[s]];
-            ++partial[1][lengths[s + 1]];
-            ++partial[2][lengths[s + 2]];
-            ++partial[3][lengths[s + 3]];
-        }
-        for (; s < count; ++s)
-            ++partial[0][lengths[s]];
-        for (int n = 1; n < 16; ++n)
-            lengthCount[n] = partial[0][n] + partial[1][n] + partial[2][n] + partial[3][n];
-    }
+    for (int n = 1; n < 16; ++n)
+        lengthCount[n] = partial[0][n] + partial[1][n] + partial[2][n] + partial[3][n];
     const std::uint32_t *const templates = alphabet == Alphabet::LitLen ? kTemplates.litLen.data()
                                            : alphabet == Alphabet::Dist ? kTemplates.dist.data()
                                                                         : kTemplates.codeLen.data();
@@ -164,14 +173,25 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
         return false;
 
     // Symbols in canonical order: by code length, then by symbol.
-    std::uint16_t sorted[288];
+    std::uint16_t sorted[288 + 4];
     {
-        int offset[16] = {};
-        for (int n = 1; n < 15; ++n)
-            offset[n + 1] = offset[n] + lengthCount[n];
-        for (int s = 0; s < count; ++s)
-            if (lengths[s])
-                sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+        int offset[4][16];
+        for (int n = 1, start = 0; n < 16; ++n)
+            for (int q = 0; q < 4; ++q) {
+                offset[q][n] = start;
+                start += partial[q][n];
+            }
+        // Zero lengths, and the slots past count, write to sorted's spare end.
+        for (int q = 0; q < 4; ++q)
+            offset[q][0] = 288;
+        for (int i = 0; i < quarter; ++i) {
+            for (int q = 0; q < 4; ++q) {
+                const int s = q * quarter + i;
+                const int n = lengthAt(s);
+                sorted[offset[q][n]] = static_cast<std::uint16_t>(s);
+                offset[q][n] += n != 0;
+            }
+        }
     }
 
     // Root entries: the codes of each length are written into a table of 2^length entries,
@@ -183,45 +203,44 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     std::uint32_t *entries = table.entries.data();
     table.rootBits = rootBits;
     table.longest = longest;
-    int len = shortest;
-    int remaining = lengthCount[len];
-    std::size_t end = std::size_t{1} << len;
-    std::uint32_t code = 0;
-    const std::uint16_t *symbol = sorted;
-    const auto advance = [&code](int n) {  // next canonical code of n bits, reversed
-        const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
-        code = (code & (top - 1)) | top;
-    };
+    // The canonical codes of each length are consecutive from firstCode; each goes in at its
+    // reversal, independently of the others.
+    std::uint32_t firstCode[16] = {};
+    for (int n = 1; n < 16; ++n)
+        firstCode[n] = (firstCode[n - 1] + static_cast<std::uint32_t>(lengthCount[n - 1])) << 1;
     // Literal codes short enough to start a pair.
     std::uint16_t pairCode[256];
     std::uint8_t pairLength[256];
     int pairCount = 0;
-    bool done = false;
-    while (len <= rootBits) {
-        for (; remaining > 0; --remaining) {
-            const std::uint32_t tmpl = templates[*symbol++];
-            entries[code] = makeEntry(tmpl, len);
-            if ((tmpl & kLiteral) && len < rootBits) {
-                pairCode[pairCount] = static_cast<std::uint16_t>(code);
-                pairLength[pairCount++] = static_cast<std::uint8_t>(len);
-            }
-            if (code == end - 1) {  // the last code: all ones
-                done = true;
-                break;
-            }
-            advance(len);
-        }
-        if (done) {
-            for (; end < rootSize; end <<= 1)
-                std::memcpy(entries + end, entries, end * sizeof *entries);
-            break;
-        }
-        if (++len <= rootBits) {
+    const std::uint16_t *symbol = sorted;
+    std::size_t end = std::size_t{1} << shortest;
+    const int rootLongest = std::min(rootBits, longest);
+    for (int len = shortest; len <= rootLongest; ++len) {
+        if (len > shortest) {
             std::memcpy(entries + end, entries, end * sizeof *entries);
             end <<= 1;
         }
-        remaining = lengthCount[len];
+        for (int j = 0; j < lengthCount[len]; ++j) {
+            const std::uint32_t index = reverse(firstCode[len] + static_cast<std::uint32_t>(j), len);
+            const std::uint32_t tmpl = templates[*symbol++];
+            entries[index] = makeEntry(tmpl, len);
+            if ((tmpl & kLiteral) && len < rootBits) {
+                pairCode[pairCount] = static_cast<std::uint16_t>(index);
+                pairLength[pairCount++] = static_cast<std::uint8_t>(len);
+            }
+        }
     }
+    for (; end < rootSize; end <<= 1)
+        std::memcpy(entries + end, entries, end * sizeof *entries);
+
+    bool done = longest <= rootBits;
+    int len = rootBits + 1;
+    int remaining = done ? 0 : lengthCount[len];
+    std::uint32_t code = done ? 0 : reverse(firstCode[len], len);
+    const auto advance = [&code](int n) {  // next canonical code of n bits, reversed
+        const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
+        code = (code & (top - 1)) | top;
+    };
 
     // Longer codes: a second-level table per root index, sized to hold the codes behind it.
     // Its entries keep the whole code length, as the root bits are consumed with them.
@@ -260,8 +279,10 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
         // Pair up literals whose two codes fit in the root bits: behind a first code of n bits,
         // the next rootBits - n bits select the second code's entry directly.
         const int shortestLiteral = pairLength[0];  // codes were recorded shortest first
+        // Second codes are read below index 2^(rootBits - shortestLiteral), from the entries as
+        // they were before pairing.
         std::uint32_t singles[1u << kLitRootBits];
-        std::memcpy(singles, entries, rootSize * sizeof *entries);
+        std::memcpy(singles, entries, (rootSize >> shortestLiteral) * sizeof *entries);
         for (int c = 0; c < pairCount && pairLength[c] + shortestLiteral <= rootBits; ++c) {
             const int n1 = pairLength[c];
             const std::uint32_t first = singles[pairCode[c]];
