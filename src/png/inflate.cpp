@@ -15,6 +15,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace png {
 
 namespace {
@@ -143,17 +147,43 @@ std::uint32_t reverse(std::uint32_t code, int n) {
 // Builds a table for the canonical code given by lengths. Only a complete code is accepted:
 // an over-subscribed or incomplete one (also a single code, or none) returns false.
 bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
-    // The symbols are counted and sorted in four quarters side by side: within one run of
-    // equal lengths, each step would otherwise wait on the previous one's counter.
-    const int quarter = (count + 3) / 4;
-    const auto lengthAt = [&](int s) { return s < count ? lengths[s] : 0; };
-    int partial[4][16] = {};
-    for (int i = 0; i < quarter; ++i)
-        for (int q = 0; q < 4; ++q)
-            ++partial[q][lengthAt(q * quarter + i)];
+    // The symbols of each length as bit masks, 64 symbols a word; reading them back by length
+    // gives the canonical order and the counts. (Counting into an array instead makes each
+    // step wait on the last one's store whenever a length repeats.)
+    std::uint64_t masks[16][5];
+    std::uint16_t sorted[288];
     int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
-    for (int n = 1; n < 16; ++n)
-        lengthCount[n] = partial[0][n] + partial[1][n] + partial[2][n] + partial[3][n];
+    {
+        alignas(16) std::uint8_t padded[320] = {};
+        std::memcpy(padded, lengths, static_cast<std::size_t>(count));
+        for (int w = 0; w < 5; ++w) {
+#if defined(__SSE2__)
+            const auto *p = reinterpret_cast<const __m128i *>(padded + 64 * w);
+            const __m128i v0 = _mm_load_si128(p), v1 = _mm_load_si128(p + 1);
+            const __m128i v2 = _mm_load_si128(p + 2), v3 = _mm_load_si128(p + 3);
+            for (int n = 1; n < 16; ++n) {
+                const __m128i k = _mm_set1_epi8(static_cast<char>(n));
+                const auto bits = [&k](__m128i v) {
+                    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
+                };
+                masks[n][w] = bits(v0) | bits(v1) << 16 | bits(v2) << 32 | bits(v3) << 48;
+            }
+#else
+            for (int n = 0; n < 16; ++n)
+                masks[n][w] = 0;
+            for (int i = 0; i < 64; ++i)
+                masks[padded[64 * w + i]][w] |= std::uint64_t{1} << i;
+#endif
+        }
+        int k = 0;
+        for (int n = 1; n < 16; ++n) {
+            const int start = k;
+            for (int w = 0; w < 5; ++w)
+                for (std::uint64_t bits = masks[n][w]; bits; bits &= bits - 1)
+                    sorted[k++] = static_cast<std::uint16_t>(64 * w + std::countr_zero(bits));
+            lengthCount[n] = k - start;
+        }
+    }
     const std::uint32_t *const templates = alphabet == Alphabet::LitLen ? kTemplates.litLen.data()
                                            : alphabet == Alphabet::Dist ? kTemplates.dist.data()
                                                                         : kTemplates.codeLen.data();
@@ -171,28 +201,6 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     }
     if (left != 0 || longest == 0)
         return false;
-
-    // Symbols in canonical order: by code length, then by symbol.
-    std::uint16_t sorted[288 + 4];
-    {
-        int offset[4][16];
-        for (int n = 1, start = 0; n < 16; ++n)
-            for (int q = 0; q < 4; ++q) {
-                offset[q][n] = start;
-                start += partial[q][n];
-            }
-        // Zero lengths, and the slots past count, write to sorted's spare end.
-        for (int q = 0; q < 4; ++q)
-            offset[q][0] = 288;
-        for (int i = 0; i < quarter; ++i) {
-            for (int q = 0; q < 4; ++q) {
-                const int s = q * quarter + i;
-                const int n = lengthAt(s);
-                sorted[offset[q][n]] = static_cast<std::uint16_t>(s);
-                offset[q][n] += n != 0;
-            }
-        }
-    }
 
     // Root entries: the codes of each length are written into a table of 2^length entries,
     // which is then doubled for the next length, so that a code's entry repeats under every
