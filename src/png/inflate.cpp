@@ -729,17 +729,27 @@ private:
                 std::uint8_t *const end = out + length;
                 const std::uint8_t *src = out - distance;
                 if (distance >= 8) {
-                    do {
+                    // Most matches are short: the first 24 bytes without a loop test.
+                    store64(out, load64(src));
+                    store64(out + 8, load64(src + 8));
+                    store64(out + 16, load64(src + 16));
+                    out += 24;
+                    src += 24;
+                    while (out < end) {
                         store64(out, load64(src));
                         out += 8;
                         src += 8;
-                    } while (out < end);
+                    }
                 } else if (distance == 1) {
                     const std::uint64_t v = 0x0101010101010101ull * *src;
-                    do {
+                    store64(out, v);
+                    store64(out + 8, v);
+                    store64(out + 16, v);
+                    out += 24;
+                    while (out < end) {
                         store64(out, v);
                         out += 8;
-                    } while (out < end);
+                    }
                 } else if (length != 0) {
                     // Short period: extend the pattern to span 8 bytes, then copy from one
                     // whole number of periods back.
