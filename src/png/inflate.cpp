@@ -799,6 +799,8 @@ private:
 
 Inflater::Inflater() = default;
 Inflater::~Inflater() = default;
+Inflater::Inflater(Inflater &&) noexcept = default;
+Inflater &Inflater::operator=(Inflater &&) noexcept = default;
 
 int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
                       std::vector<std::uint8_t> &out) {

@@ -26,16 +26,18 @@ class Inflater {  // keeps the fixed tables between calls for the life of the ob
 public:
     Inflater();
     ~Inflater();
-    Inflater(const Inflater &) = delete;
-    Inflater &operator=(const Inflater &) = delete;
+    Inflater(Inflater &&) noexcept;
+    Inflater &operator=(Inflater &&) noexcept;
 
     // Inflates raw DEFLATE data (the bytes after the two-byte zlib header; the Adler-32 trailer
-    // is ignored) into out, which is sized predictedSize + 100, zero-filled, and then trimmed to
-    // the bytes written. Returns 0, -1 or -2 as the decoder's status.
-    // Output limit: indices 0 .. predictedSize + 100 may be written; a stream that would write
-    // past them stops with exactly predictedSize + 100 bytes and its status unchanged.
-    // A stream that ends early, or a distance reaching before the first byte, ends with -1 and
-    // the bytes written so far. data may alias out's storage.
+    // is ignored) into out, which is sized once for predictedSize + the margin and then trimmed
+    // to the bytes written. Returns 0, -1 or -2 as the decoder's status.
+    // Output limit: indices 0 .. predictedSize + 100 may be written (so a stream may yield
+    // predictedSize + 101 bytes); a stream that would write past them stops with exactly
+    // predictedSize + 100 bytes and its status unchanged.
+    // A stream that runs out of input (a code with no bits left, extra bits cut short) or a
+    // distance reaching before the first byte ends with -1 and the bytes written so far; a code
+    // whose last bits lie past the end is decoded with those bits read as 0. data may alias out's storage.
     // When a Huffman code of a block cannot be built, the message handler is told and the call
     // returns at once with the status so far; out then holds a copy of data, as an in-place
     // decoder would have left its buffer untouched.
