@@ -513,10 +513,20 @@ private:
         std::uint8_t lengths[288 + 32];
         const std::uint32_t total = hlit + hdist;
         std::uint32_t filled = 0;
+        const std::uint32_t *const codeLenEntries = codeLenTable_.entries.data();
         while (filled < total) {
+            // Away from the end of the input, one refill covers a code and its repeat bits.
+            const bool plenty = inEnd_ - in_ >= kNoLookAhead;
             std::uint32_t entry;
-            if (!decodeCareful(codeLenTable_, entry))
+            if (plenty) {
+                if (bits_ < 14)
+                    refillFast();
+                entry = codeLenEntries[buf_ & lowMask(kCodeLenBits)];
+                buf_ >>= codeBits(entry);
+                bits_ -= codeBits(entry);
+            } else if (!decodeCareful(codeLenTable_, entry)) {
                 return Header::InputEnded;
+            }
             const std::uint32_t symbol = entry >> 16;
             if (symbol < 16) {
                 lengths[filled++] = static_cast<std::uint8_t>(symbol);
@@ -526,9 +536,15 @@ private:
                 return Header::TreeError;
             static constexpr int kRepeatBits[3] = {2, 3, 7};
             static constexpr std::uint32_t kRepeatBase[3] = {3, 3, 11};
+            const int repeatBits = kRepeatBits[symbol - 16];
             std::uint32_t repeat;
-            if (!getBits(kRepeatBits[symbol - 16], repeat))
+            if (plenty) {
+                repeat = static_cast<std::uint32_t>(buf_) & lowMask(repeatBits);
+                buf_ >>= repeatBits;
+                bits_ -= repeatBits;
+            } else if (!getBits(repeatBits, repeat)) {
                 return Header::InputEnded;
+            }
             repeat += kRepeatBase[symbol - 16];
             if (filled + repeat > total)
                 return Header::TreeError;
