@@ -828,8 +828,10 @@ int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedS
     }
     // The input may live in out's own storage (an in-place call): keep a copy before resizing.
     std::vector<std::uint8_t> inputCopy;
-    const auto *storage = out.data();
-    if (!data.empty() && data.data() < storage + out.capacity() && storage < data.data() + data.size()) {
+    const std::uint8_t *storage = out.data();
+    const std::less<const std::uint8_t *> before;
+    if (!data.empty() && storage && before(data.data(), storage + out.capacity()) &&
+        before(storage, data.data() + data.size())) {
         inputCopy.assign(data.begin(), data.end());
         data = inputCopy;
     }

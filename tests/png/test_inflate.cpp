@@ -392,6 +392,10 @@ TEST_F(InflateTest, MatchesZlibAndReferenceOnCompressedData) {
                     ASSERT_EQ(got.status, 0) << kind << " " << size << " " << level << " " << strategy;
                     ASSERT_TRUE(got.out == data) << kind << " " << size << " " << level << " " << strategy;
                     expectSame(stream, data.size());
+                    // Read as Deflate64, length 258 takes 16 more bits: a different but
+                    // equally defined decoding.
+                    if (size > 1 && level == 9)
+                        expectSame(stream, data.size() + 70000, true);
                 }
             }
         }
