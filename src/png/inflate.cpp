@@ -154,14 +154,17 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     std::uint16_t sorted[288];
     int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
     {
-        alignas(16) std::uint8_t padded[320] = {};
+        const int words = (count + 63) / 64;
+        const int maxLength = alphabet == Alphabet::CodeLen ? 7 : 15;
+        alignas(16) std::uint8_t padded[320];
+        std::memset(padded + count, 0, static_cast<std::size_t>(64 * words - count));
         std::memcpy(padded, lengths, static_cast<std::size_t>(count));
-        for (int w = 0; w < 5; ++w) {
+        for (int w = 0; w < words; ++w) {
 #if defined(__SSE2__)
             const auto *p = reinterpret_cast<const __m128i *>(padded + 64 * w);
             const __m128i v0 = _mm_load_si128(p), v1 = _mm_load_si128(p + 1);
             const __m128i v2 = _mm_load_si128(p + 2), v3 = _mm_load_si128(p + 3);
-            for (int n = 1; n < 16; ++n) {
+            for (int n = 1; n <= maxLength; ++n) {
                 const __m128i k = _mm_set1_epi8(static_cast<char>(n));
                 const auto bits = [&k](__m128i v) {
                     return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
@@ -169,16 +172,16 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
                 masks[n][w] = bits(v0) | bits(v1) << 16 | bits(v2) << 32 | bits(v3) << 48;
             }
 #else
-            for (int n = 0; n < 16; ++n)
+            for (int n = 0; n <= maxLength; ++n)
                 masks[n][w] = 0;
             for (int i = 0; i < 64; ++i)
                 masks[padded[64 * w + i]][w] |= std::uint64_t{1} << i;
 #endif
         }
         int k = 0;
-        for (int n = 1; n < 16; ++n) {
+        for (int n = 1; n <= maxLength; ++n) {
             const int start = k;
-            for (int w = 0; w < 5; ++w)
+            for (int w = 0; w < words; ++w)
                 for (std::uint64_t bits = masks[n][w]; bits; bits &= bits - 1)
                     sorted[k++] = static_cast<std::uint16_t>(64 * w + std::countr_zero(bits));
             lengthCount[n] = k - start;
