@@ -33,20 +33,23 @@ void showMessage(const char *text) {
         handler(text);
 }
 
-// Table entry: bits 0-5 bits to consume (six bits, so that a 64-bit shift can take the entry
-// as its count); bits 6-9 extra bits (lengths, distances), the index bits of a second-level
-// table, or for literals the length of the first code; bits 10-11 number of literals (a root
-// entry may hold two short literal codes); bit 12 second level; bit 13 end of block; bits 16-31
-// value (literals, length base, distance base or second-level offset).
-constexpr int kFieldShift = 6;
-constexpr int kCountShift = 10;
+// Table entry: bits 0-7 bits to consume; bits 8-11 extra bits (lengths, distances), the index
+// bits of a second-level table, or for literals the length of the first code; bits 12-13
+// number of literals (a root entry may hold two short literal codes); bit 14 second level;
+// bit 15 end of block; bits 16-31 value (literals, length base, distance base or second-level
+// offset).
+constexpr int kFieldShift = 8;
+constexpr int kCountShift = 12;
 constexpr std::uint32_t kLiteral = 1u << kCountShift;
 constexpr std::uint32_t kLiteralPair = 2u << kCountShift;
 constexpr std::uint32_t kLiterals = 3u << kCountShift;
-constexpr std::uint32_t kSubtable = 1u << 12;
-constexpr std::uint32_t kEndOfBlock = 1u << 13;
+constexpr std::uint32_t kSubtable = 1u << 14;
+constexpr std::uint32_t kEndOfBlock = 1u << 15;
 
-constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
+constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 0xFF); }
+// The same as a shift count: the hardware's own masking of 64-bit shift counts makes it free,
+// where a shared masked value would put an extra step on the decoder's critical path.
+constexpr int shiftBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
 constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
 constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
 
@@ -659,7 +662,7 @@ private:
                 static_assert(5 * kLitRootBits <= 56);
                 int left = 5;
                 for (;;) {
-                    buf >>= codeBits(entry);
+                    buf >>= shiftBits(entry);
                     bits -= codeBits(entry);
                     store16(out, entry >> 16);
                     out += literalCount(entry);
@@ -681,7 +684,7 @@ private:
             if (entry & kSubtable) {
                 entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask(fieldBits(entry)))];
                 if (entry & kLiterals) {
-                    buf >>= codeBits(entry);
+                    buf >>= shiftBits(entry);
                     bits -= codeBits(entry);
                     *out++ = static_cast<std::uint8_t>(entry >> 16);
                     continue;
