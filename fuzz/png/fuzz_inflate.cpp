@@ -1,0 +1,30 @@
+// libFuzzer target for the inflater. The first three bytes choose the predicted size (up to
+// 1 MiB) and Deflate64 mode; the rest is the raw DEFLATE stream.
+#include "png/inflate.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    if (size < 3)
+        return 0;
+    const std::size_t predicted = std::size_t{data[0]} | std::size_t{data[1]} << 8 | (std::size_t{data[2]} & 0x0F) << 16;
+    const bool deflate64 = data[2] & 0x80;
+    const std::span<const std::uint8_t> stream(data + 3, size - 3);
+
+    static png::Inflater inflater;  // kept, like the reader's, so the fixed tables are reused
+    std::vector<std::uint8_t> out;
+    const int status = inflater.Inflate(stream, predicted, deflate64, out);
+    if (status != 0 && status != -1 && status != -2)
+        std::abort();
+    if (out.size() > predicted + png::kInflateMargin + 1 && out.size() != stream.size())
+        std::abort();
+
+    // In place, as the reader may call it: the same result.
+    std::vector<std::uint8_t> buffer(stream.begin(), stream.end());
+    if (inflater.Inflate(buffer, predicted, deflate64, buffer) != status || buffer != out)
+        std::abort();
+    return 0;
+}

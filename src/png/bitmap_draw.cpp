@@ -1,0 +1,150 @@
+#include "png/bitmap_draw.h"
+
+#include "controls/picture_box.h"
+#include "platform/message_box.h"
+#include "platform/twips.h"
+#include "png/inflate.h"
+
+#include <QPainter>
+#include <cstring>
+
+namespace png {
+
+namespace {
+QList<QRgb> colorTable(const Bitmap &b)
+{
+    QList<QRgb> t;
+    for (const RGBQuad &q : b.colors)
+        t.push_back(qRgb(q.red, q.green, q.blue));
+    return t;
+}
+}  // namespace
+
+QImage ToQImage(const Bitmap &b)
+{
+    const int w = b.width, h = b.height;
+    switch (b.bits) {
+    case 1: {
+        QImage img(b.pixels.data(), w, h, qsizetype(b.stride), QImage::Format_Mono);
+        img.setColorTable(colorTable(b));
+        return img;
+    }
+    case 4: {
+        QImage img(w, h, QImage::Format_Indexed8);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t *src = b.row(y);
+            uchar *dst = img.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                dst[x] = (src[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+        }
+        QList<QRgb> t = colorTable(b);
+        img.setColorTable(t);
+        return img;
+    }
+    case 8: {
+        QImage img(b.pixels.data(), w, h, qsizetype(b.stride), QImage::Format_Indexed8);
+        QList<QRgb> t = colorTable(b);
+        img.setColorTable(t);
+        return img;
+    }
+    case 24: return QImage(b.pixels.data(), w, h, qsizetype(b.stride), QImage::Format_BGR888);
+    case 32: {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t *src = b.row(y);
+            auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+        }
+        return img;
+    }
+    default: return {};
+    }
+}
+
+namespace CBitmap {
+
+void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, int x, int y, bool setToBG)
+{
+    if (!box) {
+        CurrentBitmap.reset();
+        return;
+    }
+    const double tpp = platform::twipsPerPixel();
+    box->Cls();
+    const int oldMode = box->ScaleMode();
+    box->setScaleMode(controls::PictureBox::vbTwips);
+    if (resize && !setToBG) {
+        const auto [tw, th] = PixelsToTwips(width, height, tpp);
+        box->setHeight(th);
+        box->setWidth(tw);
+    }
+    int destW = width, destH = height;
+    if (!setToBG) {
+        if (box->Height() == box->ScaleHeight()) {
+            box->setScaleMode(controls::PictureBox::vbPixels);
+            destW = int(box->ScaleWidth());
+            destH = int(box->ScaleHeight());
+        } else {
+            std::tie(destW, destH) = TwipsToPixels(box->Width(), box->Height(), tpp);
+            box->setHeight(box->Height() + (box->Height() - int(box->ScaleHeight())));
+            box->setWidth(box->Width() + (box->Width() - int(box->ScaleWidth())));
+        }
+    }
+    if (CurrentBitmap) {
+        const QImage image = ToQImage(*CurrentBitmap);
+        QPainter painter(&box->Image());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(x, y, destW, destH), image, QRect(0, 0, width, height));
+        painter.end();
+        CurrentBitmap.reset();
+    }
+    box->setScaleMode(oldMode);
+    box->setPicture(box->Image());
+}
+
+}  // namespace CBitmap
+
+BoxSurface::BoxSurface(controls::PictureBox *box) : m_box(box) { useMessageBoxes(); }
+
+void BoxSurface::ensureBackgroundSize(int width, int height)
+{
+    const double tx = platform::twipsPerPixel();
+    if (m_box->Width() < width * tx)
+        m_box->setWidth(int(width * tx + 100));
+    if (m_box->Height() < height * tx)
+        m_box->setHeight(int(height * tx + 100));
+}
+
+void BoxSurface::readRow(int x, int y, int count, std::uint8_t *bgr)
+{
+    std::memset(bgr, 0, std::size_t(count) * 3);
+    const QImage &img = m_box->Image();
+    if (y < 0 || y >= img.height())
+        return;
+    const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    for (int i = 0; i < count; ++i) {
+        const int sx = x + i;
+        if (sx < 0 || sx >= img.width())
+            continue;
+        bgr[3 * i] = std::uint8_t(qBlue(line[sx]));
+        bgr[3 * i + 1] = std::uint8_t(qGreen(line[sx]));
+        bgr[3 * i + 2] = std::uint8_t(qRed(line[sx]));
+    }
+}
+
+void BoxSurface::drawCurrentBitmap(int width, int height, int x, int y, bool setToBG)
+{
+    CBitmap::DrawBitmap(width, height, m_box, true, x, y, setToBG);
+}
+
+void useMessageBoxes()
+{
+    static const bool installed = [] {
+        setMessageHandler([](const char *text) { platform::msgBox(QString::fromLatin1(text), platform::vbOKOnly); });
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace png

@@ -1,0 +1,41 @@
+// Drawing the bitmap module's current bitmap into a picture box, and the picture-box side of
+// the PNG reader (blending background and drawing target).
+#pragma once
+
+#include "png/bitmap.h"
+#include "png/picture_surface.h"
+
+#include <QImage>
+
+namespace controls {
+class PictureBox;
+}
+
+namespace png {
+
+// The bitmap as an image: 1-bit and 8-bit with their colour tables, 4-bit widened to 8-bit
+// indices, 24-bit shared with the bitmap's rows, 32-bit with the fourth byte ignored.
+QImage ToQImage(const Bitmap &bitmap);
+
+namespace CBitmap {
+// Draws the current bitmap into box at (x, y), deletes it and keeps the drawn surface as the
+// box's picture; with resize and not setToBG the box's inside becomes the image size.
+void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, int x, int y, bool setToBG);
+}  // namespace CBitmap
+
+// A picture box as the reader's drawing target or blending background.
+class BoxSurface final : public PictureSurface {
+public:
+    explicit BoxSurface(controls::PictureBox *box);
+    void ensureBackgroundSize(int width, int height) override;
+    void readRow(int x, int y, int count, std::uint8_t *bgr) override;
+    void drawCurrentBitmap(int width, int height, int x, int y, bool setToBG) override;
+
+private:
+    controls::PictureBox *m_box;
+};
+
+// Shows the decoder's messages in message boxes (done by every BoxSurface).
+void useMessageBoxes();
+
+}  // namespace png

@@ -1,0 +1,502 @@
+// The decode pipeline of LoadPNG: inflate, then one pass over the rows that unfilters each row
+// into a small row buffer and converts it straight into its place in the finished bitmap
+// (channel swap, 16-to-8 reduction, sample unpacking, transparency, blending, row padding and
+// row order all at once). Where the bitmap's rows are no longer than the stored rows, the
+// bitmap is written over the inflated data in the same buffer.
+#include "png/bitmap.h"
+#include "png/geometry.h"
+#include "png/png_reader.h"
+#include "png/unfilter.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#define QM_PNG_SSSE3 1
+#endif
+
+namespace png {
+namespace {
+
+using u8 = std::uint8_t;
+using i64 = std::int64_t;
+
+enum class Mode { PackedCopy, Index8, IndexTrans, Rgb, RgbTrans, GrayAlpha, Rgba };
+
+struct Plan {
+    Mode mode = Mode::PackedCopy;
+    int depth = 8;        // sample depth in the file
+    int outBits = 8;      // bits per pixel of the bitmap
+    bool blend = false;   // 24-bit blend over the background
+    bool topDownHeader = true;
+    std::array<u8, 4 * 256> lut{};  // IndexTrans: blue, green, red, alpha per sample value
+    u8 key[3] = {};                 // RgbTrans: red, green, blue that are transparent
+    bool hasKey = false;
+};
+
+bool validDepth(int colorType, int d)
+{
+    switch (colorType) {
+    case 0: return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
+    case 3: return d == 1 || d == 2 || d == 4 || d == 8;
+    case 2:
+    case 4:
+    case 6: return d == 8 || d == 16;
+    default: return false;
+    }
+}
+
+inline u8 blend(int s, int b, int a) { return u8((s * a + b * (255 - a) + 255) >> 8); }
+
+inline int sampleAt(const u8 *src, i64 i, int depth)
+{
+    switch (depth) {
+    case 1: return (src[i >> 3] >> (7 - (i & 7))) & 1;
+    case 2: return (src[i >> 2] >> (6 - 2 * (i & 3))) & 3;
+    case 4: return (src[i >> 1] >> (4 - 4 * (i & 1))) & 15;
+    case 8: return src[i];
+    default: return src[2 * i];  // 16 bits: the high byte
+    }
+}
+
+#ifdef QM_PNG_SSSE3
+// (source * alpha + background * (255 - alpha) + 255) \ 256 on the lanes the masks pick.
+__attribute__((target("ssse3"))) inline __m128i mix(__m128i s, __m128i b, __m128i sm, __m128i am, __m128i bm)
+{
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i sv = _mm_shuffle_epi8(s, sm), av = _mm_shuffle_epi8(s, am), bv = _mm_shuffle_epi8(b, bm);
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(bv, _mm_sub_epi16(c255, av))), c255);
+    return _mm_srli_epi16(sum, 8);
+}
+
+// 8-bit RGBA blended over bg into BGR, four pixels a step; returns the pixels done. bg must
+// allow 16-byte loads from every pixel it holds.
+__attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, const u8 *bg)
+{
+    // From 4 RGBA pixels: blue, green, red of pixels 0..2 and 2..3 as 16-bit lanes; 0x80 gives 0.
+    const __m128i srcLo = _mm_setr_epi8(2, -128, 1, -128, 0, -128, 6, -128, 5, -128, 4, -128, 10, -128, 9, -128);
+    const __m128i srcHi = _mm_setr_epi8(8, -128, 14, -128, 13, -128, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i aLo = _mm_setr_epi8(3, -128, 3, -128, 3, -128, 7, -128, 7, -128, 7, -128, 11, -128, 11, -128);
+    const __m128i aHi = _mm_setr_epi8(11, -128, 15, -128, 15, -128, 15, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i bgLo = _mm_setr_epi8(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
+    const __m128i bgHi = _mm_setr_epi8(8, -128, 9, -128, 10, -128, 11, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    i64 i = 0;
+    for (; i + 4 <= n; i += 4, src += 16, o += 12, bg += 12) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg));
+        const __m128i out = _mm_packus_epi16(mix(s, b, srcLo, aLo, bgLo), mix(s, b, srcHi, aHi, bgHi));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), out);
+        const std::uint32_t tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+        std::memcpy(o + 8, &tail, 4);
+    }
+    return i;
+}
+
+bool haveSsse3()
+{
+    static const bool yes = __builtin_cpu_supports("ssse3");
+    return yes;
+}
+#endif
+
+// Gray-alpha (GA) or RGBA pixels of S bytes a sample: 32-bit BGRA, or blended over bg into
+// 24-bit BGR.
+template <bool GA, int S>
+void alphaRow(bool blendOver, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, const u8 *bg)
+{
+    constexpr int px = (GA ? 2 : 4) * S;
+    if (!blendOver) {
+        u8 *o = dst + 4 * x0;
+        const i64 step = 4 * dx;
+        for (i64 i = 0; i < n; ++i, src += px, o += step) {
+            const u8 r = src[0], g = GA ? src[0] : src[S], b = GA ? src[0] : src[2 * S];
+            const u8 a = GA ? src[S] : src[3 * S];
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
+            o[3] = a;
+        }
+        return;
+    }
+    u8 *o = dst + 3 * x0;
+    const u8 *b = bg + 3 * x0;
+    const i64 step = 3 * dx;
+    i64 i = 0;
+#ifdef QM_PNG_SSSE3
+    if (!GA && S == 1 && dx == 1 && haveSsse3()) {
+        i = blendRgba8(src, n, o, b);
+        src += px * i;
+        o += step * i;
+        b += step * i;
+    }
+#endif
+    for (; i < n; ++i, src += px, o += step, b += step) {
+        const int r = src[0], g = GA ? src[0] : src[S], bl = GA ? src[0] : src[2 * S];
+        const int a = GA ? src[S] : src[3 * S];
+        const int na = 255 - a;
+        o[0] = u8((bl * a + b[0] * na + 255) >> 8);
+        o[1] = u8((g * a + b[1] * na + 255) >> 8);
+        o[2] = u8((r * a + b[2] * na + 255) >> 8);
+    }
+}
+
+// Converts n pixels of one unfiltered stored row (or pass row) to bitmap pixels at columns
+// x0, x0 + dx, ... of dst. bg holds the background row (blue, green, red per column) when the
+// plan blends.
+void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, const u8 *bg)
+{
+    const int d = p.depth;
+    switch (p.mode) {
+    case Mode::PackedCopy: std::memcpy(dst, src, std::size_t((n * d + 7) / 8)); return;
+    case Mode::Index8:
+        if (d == 8 && dx == 1) {
+            std::memcpy(dst + x0, src, std::size_t(n));
+            return;
+        }
+        for (i64 i = 0; i < n; ++i)
+            dst[x0 + i * dx] = u8(sampleAt(src, i, d));
+        return;
+    case Mode::IndexTrans:
+        for (i64 i = 0; i < n; ++i) {
+            const i64 x = x0 + i * dx;
+            const u8 *c = &p.lut[4 * std::size_t(sampleAt(src, i, d))];
+            for (int k = 0; k < 3; ++k)
+                dst[3 * x + k] = blend(c[k], bg[3 * x + k], c[3]);
+        }
+        return;
+    case Mode::Rgb: {
+        const int s = d == 8 ? 1 : 2;
+        u8 *o = dst + 3 * x0;
+        const i64 step = 3 * dx;
+        for (i64 i = 0; i < n; ++i, src += 3 * s, o += step) {
+            const u8 r = src[0], g = src[s], b = src[2 * s];
+            o[0] = b;
+            o[1] = g;
+            o[2] = r;
+        }
+        return;
+    }
+    case Mode::RgbTrans: {
+        const int s = d == 8 ? 1 : 2;
+        for (i64 i = 0; i < n; ++i, src += 3 * s) {
+            const i64 x = x0 + i * dx;
+            const u8 r = src[0], g = src[s], b = src[2 * s];
+            const bool clear = p.hasKey && r == p.key[0] && g == p.key[1] && b == p.key[2];
+            u8 *o = dst + 3 * x;
+            if (clear) {
+                std::memcpy(o, bg + 3 * x, 3);
+            } else {
+                o[0] = b;
+                o[1] = g;
+                o[2] = r;
+            }
+        }
+        return;
+    }
+    case Mode::GrayAlpha:
+    case Mode::Rgba: {
+        const bool ga = p.mode == Mode::GrayAlpha;
+        if (d == 8)
+            ga ? alphaRow<true, 1>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 1>(p.blend, src, n, dst, x0, dx, bg);
+        else
+            ga ? alphaRow<true, 2>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 2>(p.blend, src, n, dst, x0, dx, bg);
+        return;
+    }
+    }
+}
+
+// Bytes of one bitmap row that convertRow writes for a full-width stored row.
+i64 rowPixelBytes(const Plan &p, i64 width, i64 storedRowBytes)
+{
+    return p.mode == Mode::PackedCopy ? storedRowBytes - 1 : width * (p.outBits / 8);
+}
+
+
+// Background rows for blending: read from the picture row by row, or one row of a solid colour
+// (the own colour, else the bKGD colour).
+class Background {
+public:
+    Background(PictureSurface *picture, int solidColor, i64 width, i64 height, int x, int y)
+        : m_picture(picture), m_row(std::size_t(3 * width) + 16), m_width(width), m_x(x), m_y(y)
+    {
+        // The extra 16 bytes leave room for whole-vector loads at the row's end.
+        if (m_picture) {
+            m_picture->ensureBackgroundSize(int(width), int(height));
+            return;
+        }
+        const u8 bgr[3] = {u8(solidColor >> 16), u8(solidColor >> 8), u8(solidColor)};
+        for (i64 i = 0; i < width; ++i)
+            std::memcpy(&m_row[std::size_t(3 * i)], bgr, 3);
+    }
+    // Blue, green, red of image row y's background.
+    const u8 *row(i64 y)
+    {
+        if (m_picture)
+            m_picture->readRow(m_x, int(m_y + y), int(m_width), m_row.data());
+        return m_row.data();
+    }
+
+private:
+    PictureSurface *m_picture;
+    std::vector<u8> m_row;
+    i64 m_width;
+    int m_x, m_y;
+};
+
+// The geometry of one decode.
+struct Geometry {
+    i64 width, height;
+    i64 bits;    // bits per pixel as stored
+    i64 stored;  // stored row length including the filter byte
+    i64 stride;  // bitmap row length
+    int bpp;     // filter distance
+};
+
+}  // namespace
+
+struct DecodeAccess {
+    static void decode(LoadPNG &s);
+    static Plan makePlan(LoadPNG &s);
+    static void loadTransparency(LoadPNG &s, Plan &p);
+    static std::vector<u8> inflate(LoadPNG &s, i64 expected);
+    static std::vector<u8> decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+                                      Background *bg);
+    static std::vector<u8> decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg);
+    static void setPalette(LoadPNG &s, const Plan &p);
+};
+
+void LoadPNG::DecodeImage() { DecodeAccess::decode(*this); }
+
+void DecodeAccess::decode(LoadPNG &s)
+{
+    s.haveAlpha_ = false;
+    const i64 W = s.width_, H = s.height_;
+    // Header values outside the PNG tables describe no image that could be drawn.
+    if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(s.colorType_, s.bitDepth_))
+        return;
+    // Sizes in 64 bits, checked before any buffer: W and H are below 2^31, so W * H cannot
+    // overflow, and below 2^28 pixels neither can the row sizes.
+    if (W * H > kMaxBitmapPixels) {
+        s.refused_ = true;
+        return;
+    }
+    const i64 bits = BitsPerPixel(s.colorType_, s.bitDepth_);
+    const i64 L = RowBytes(W, bits);
+    const i64 expected = L * H + (s.interlacing_ == 1 ? H : 0);
+    if (expected > kMaxInflateSize) {
+        s.refused_ = true;
+        return;
+    }
+
+    Plan p = makePlan(s);
+    loadTransparency(s, p);
+    std::vector<u8> buf = inflate(s, expected);
+    const Geometry g{W, H, bits, L, DIBStride(W, p.outBits), BytesPerPixel(bits)};
+    std::optional<Background> bg;
+    if (p.blend)
+        bg.emplace(s.background_, s.ownBkgndColor_ != 0 ? s.ownBkgndColor_ : s.bkgdColor_, W, H, s.x_, s.y_);
+    Background *bgp = bg ? &*bg : nullptr;
+    std::vector<u8> out = s.interlacing_ == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
+                                              : decodeRows(s, p, g, std::move(buf), bgp);
+
+    s.depthOverride_ = p.mode == Mode::PackedCopy ? 0 : p.outBits;
+    setPalette(s, p);
+    CBitmap::AdoptTopDownRows(p.outBits, std::move(out), int(W), int(H), p.topDownHeader, 0);
+    if (s.picBox_)
+        s.picBox_->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.setToBG_);
+}
+
+// The bitmap an image becomes, by colour type, depth, interlacing and the options; gray images
+// load their ramp here, in the order the bitmap module's tables see it.
+Plan DecodeAccess::makePlan(LoadPNG &s)
+{
+    const int ct = s.colorType_, d = s.bitDepth_;
+    const bool interlaced = s.interlacing_ == 1;
+    const bool trans = s.haveTransparence_ && s.setTrans_;
+    Plan p;
+    p.depth = d;
+    if (ct == 0 || ct == 3) {
+        if (trans) {
+            p.mode = Mode::IndexTrans;
+            p.outBits = 24;
+            p.blend = true;
+            p.topDownHeader = false;
+        } else if (!interlaced && (d == 1 || d == 4 || d == 8)) {
+            p.mode = Mode::PackedCopy;
+            p.outBits = d;
+        } else {
+            p.mode = Mode::Index8;
+            p.outBits = 8;
+        }
+    } else if (ct == 2) {
+        p.mode = trans ? Mode::RgbTrans : Mode::Rgb;
+        p.outBits = 24;
+        p.blend = trans;
+        p.topDownHeader = !trans;
+    } else {
+        s.haveAlpha_ = true;
+        p.mode = ct == 4 ? Mode::GrayAlpha : Mode::Rgba;
+        p.blend = s.setAlpha_;
+        p.outBits = p.blend ? 24 : 32;
+        p.topDownHeader = false;
+    }
+    if (ct == 0)
+        CBitmap::MakeGrayPalette(d == 16 ? 8 : d, interlaced && d != 2 && d != 16);
+    return p;
+}
+
+// Colours and alphas of the sample values for indexed transparency; the key colour for RGB.
+void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
+{
+    const int d = s.bitDepth_;
+    if (p.mode == Mode::IndexTrans) {
+        if (s.colorType_ == 0) {
+            // A gray image gets a palette of its ramp and an opaque table with one clear level:
+            // byte 1 of the stored level for depths up to 8, the high byte for 16 bits (the
+            // level its reduced samples have).
+            s.palette_ = CBitmap::MakeGrayPalette(d, false);
+            const std::size_t levels = s.palette_.size() / 3;
+            const auto &t = s.transparency_;
+            const std::size_t keyByte = d == 16 ? 0 : 1;
+            std::vector<u8> table(levels, 255);
+            if (t.size() > keyByte && t[keyByte] < levels)
+                table[t[keyByte]] = 0;
+            s.transparency_ = std::move(table);
+        }
+        for (std::size_t v = 0; v < 256; ++v) {
+            u8 *e = &p.lut[4 * v];
+            if (3 * v + 2 < s.palette_.size()) {  // no entry: black
+                e[0] = s.palette_[3 * v + 2];
+                e[1] = s.palette_[3 * v + 1];
+                e[2] = s.palette_[3 * v];
+            }
+            e[3] = v < s.transparency_.size() ? s.transparency_[v] : 255;
+        }
+    }
+    if (p.mode == Mode::RgbTrans && s.transparency_.size() >= 6) {
+        // 8 bits: the low bytes of the stored samples; 16 bits: the high bytes, which is what
+        // the reduced samples are compared with.
+        const std::size_t o = d == 16 ? 0 : 1;
+        for (std::size_t k = 0; k < 3; ++k)
+            p.key[k] = s.transparency_[2 * k + o];
+        p.hasKey = true;
+    }
+}
+
+// The image data after its 2-byte zlib header, inflated when the compression method is 0 (the
+// status is not consulted); the joined IDAT data is released once it is read.
+std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
+{
+    std::vector<u8> buf;
+    const std::span<const u8> data = s.imageData_.size() > 2 ? std::span<const u8>(s.imageData_).subspan(2)
+                                                              : std::span<const u8>();
+    if (s.compression_ == 0)
+        s.inflater_.Inflate(data, std::size_t(expected), false, buf);
+    else
+        buf.assign(data.begin(), data.end());
+    s.imageData_.clear();
+    s.imageData_.shrink_to_fit();
+    return buf;
+}
+
+// Stored rows one after another: each is unfiltered into a row buffer and converted into its
+// bitmap row, over the inflated data itself when bitmap rows are no longer than stored rows.
+std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+                                         Background *bg)
+{
+    const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
+    const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
+    if (i64(buf.size()) < H * L)
+        buf.resize(std::size_t(H * L));  // data missing from a short stream reads as zero bytes
+    const bool inPlace = S <= L;
+    std::vector<u8> out;
+    if (inPlace)
+        out = std::move(buf);
+    else
+        out.assign(std::size_t(S * H), 0);
+    const u8 *in = inPlace ? out.data() : buf.data();
+    // Alpha images are turned over as whole buffers, so bytes that the stream held beyond the
+    // image become whole zero rows at the bottom when they fill a row of 32-bit pixels; the
+    // image then starts that many rows lower in the buffer and loses its top rows.
+    i64 shift = 0;
+    if (s.colorType_ == 4 || s.colorType_ == 6) {
+        const bool eight = s.bitDepth_ == 8;
+        const i64 grown = s.colorType_ == 6 ? (eight ? extra : extra / 2) : (eight ? 2 * extra : 2 * (extra / 2));
+        shift = std::min(grown / (4 * W), H);
+    }
+    std::vector<u8> rows(std::size_t(2 * L));  // current and prior row, zero to start
+    u8 *cur = rows.data(), *prior = rows.data() + L;
+    const i64 written = rowPixelBytes(p, W, L);
+    for (i64 r = 0; r < H; ++r) {
+        const u8 *src = in + r * L;
+        UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), g.bpp);
+        if (const i64 y = r - shift; y >= 0) {
+            u8 *dst = out.data() + y * S;
+            convertRow(p, cur, W, dst, 0, 1, bg ? bg->row(y) : nullptr);
+            if (inPlace)
+                std::memset(dst + written, 0, std::size_t(S - written));
+        }
+        std::swap(cur, prior);
+    }
+    for (i64 y = H - shift; y < H; ++y) {
+        u8 *dst = out.data() + y * S;
+        std::memset(dst, 0, std::size_t(S));
+        if (bg)
+            std::memcpy(dst, bg->row(y), std::size_t(3 * W));
+    }
+    out.resize(std::size_t(S * H));
+    return out;
+}
+
+// The seven passes in order, each row unfiltered against the previous row of its pass and its
+// pixels converted straight into their columns of the bitmap.
+std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg)
+{
+    const i64 W = g.width, H = g.height, S = g.stride;
+    i64 needed = 0;
+    for (const Adam7Pass &pass : kAdam7)
+        if (const i64 len = PassRowBytes(W, g.bits, pass); len > 0)
+            needed += PassRows(H, pass) * (len + 1);
+    if (i64(buf.size()) < needed)
+        buf.resize(std::size_t(needed));  // data missing from a short stream reads as zero bytes
+    std::vector<u8> out(std::size_t(S * H), 0);
+    std::vector<u8> rows(std::size_t(2 * g.stored));
+    u8 *cur = rows.data(), *prior = rows.data() + g.stored;
+    i64 at = 0;
+    for (const Adam7Pass &pass : kAdam7) {
+        const i64 len = PassRowBytes(W, g.bits, pass);
+        if (len <= 0)
+            continue;
+        std::memset(prior, 0, std::size_t(len));
+        const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
+        for (i64 j = 0; j < passRows; ++j, at += len + 1) {
+            const u8 *src = buf.data() + at;
+            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), g.bpp);
+            const i64 y = pass.y0 + j * pass.dy;
+            convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, bg ? bg->row(y) : nullptr);
+            std::swap(cur, prior);
+        }
+    }
+    return out;
+}
+
+// The colour table of a 1-, 4- or 8-bit palette bitmap; gray ones have their ramp already.
+void DecodeAccess::setPalette(LoadPNG &s, const Plan &p)
+{
+    if (p.outBits == 1) {
+        if (s.colorType_ == 3)
+            CBitmap::SetPalette1Bit(s.palette_);
+        else
+            CBitmap::SetMonochromePalette(1);
+    } else if (p.outBits == 4 && s.colorType_ == 3) {
+        CBitmap::SetPalette4Bit(s.palette_);
+    } else if (p.outBits == 8 && s.colorType_ == 3) {
+        CBitmap::SetPalette8Bit(s.palette_);
+    }
+}
+
+}  // namespace png

@@ -1,0 +1,830 @@
+// DEFLATE decoder (RFC 1951) with the reader's own conventions: the output buffer is the history
+// window, sized once to the predicted size plus a margin; distance symbols 30 and 31 are always
+// honoured; an optional Deflate64 length rule.
+//
+// Decoding runs in two gears. The fast loop works while plenty of input and output remain: a
+// 64-bit bit buffer refilled with one unaligned load, one table lookup per code (root table plus
+// second level), and 8-byte match copies. Near either end a careful loop takes one symbol at a
+// time and applies every boundary rule: missing input bits read as 0, the output limit, and the
+// stored-block check that depends on how far the byte-at-a-time reader would have read ahead.
+#include "png/inflate.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace png {
+
+namespace {
+
+std::function<void(const char *)> &messageHandler() {
+    static std::function<void(const char *)> handler;
+    return handler;
+}
+
+void showMessage(const char *text) {
+    if (const auto &handler = messageHandler())
+        handler(text);
+}
+
+// Table entry: bits 0-5 bits to consume (six bits, so that a 64-bit shift can take the entry
+// as its count); bits 6-9 extra bits (lengths, distances), the index bits of a second-level
+// table, or for literals the length of the first code; bits 10-11 number of literals (a root
+// entry may hold two short literal codes); bit 12 second level; bit 13 end of block; bits 16-31
+// value (literals, length base, distance base or second-level offset).
+constexpr int kFieldShift = 6;
+constexpr int kCountShift = 10;
+constexpr std::uint32_t kLiteral = 1u << kCountShift;
+constexpr std::uint32_t kLiteralPair = 2u << kCountShift;
+constexpr std::uint32_t kLiterals = 3u << kCountShift;
+constexpr std::uint32_t kSubtable = 1u << 12;
+constexpr std::uint32_t kEndOfBlock = 1u << 13;
+
+constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
+constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
+constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
+
+constexpr int kLitRootBits = 10;
+constexpr int kDistRootBits = 8;
+constexpr int kCodeLenBits = 7;
+
+constexpr std::array<std::uint16_t, 32> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,
+                                                       17, 19, 23, 27, 31, 35, 43, 51,  59,  67,  83,
+                                                       99, 115, 131, 163, 195, 227, 258, 0, 0, 0};
+constexpr std::array<std::uint8_t, 32> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                                       3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0, 0};
+constexpr std::array<std::uint16_t, 32> kDistBase = {
+    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,    49,    65,    97,    129,   193,
+    257,  385,  513,  769,  1025, 1537,  2049,  3073,  4097,  6145,  8193,  12289, 16385, 24577, 32769, 49153};
+constexpr std::array<std::uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+constexpr std::uint32_t lowMask(int n) { return (std::uint32_t{1} << n) - 1; }
+
+enum class Alphabet { LitLen, Dist, CodeLen };
+
+// Entries without their code length, per symbol.
+struct EntryTemplates {
+    std::array<std::uint32_t, 288> litLen{};
+    std::array<std::uint32_t, 32> dist{};
+    std::array<std::uint32_t, 19> codeLen{};
+};
+
+constexpr EntryTemplates makeTemplates() {
+    EntryTemplates t;
+    for (unsigned s = 0; s < 288; ++s) {
+        if (s < 256)
+            t.litLen[s] = kLiteral | (s << 16);
+        else if (s == 256)
+            t.litLen[s] = kEndOfBlock;
+        else
+            t.litLen[s] = (unsigned{kLengthExtra[s - 257]} << kFieldShift) | (unsigned{kLengthBase[s - 257]} << 16);
+    }
+    for (unsigned s = 0; s < 32; ++s)
+        t.dist[s] = (unsigned{kDistExtra[s]} << kFieldShift) | (unsigned{kDistBase[s]} << 16);
+    for (unsigned s = 0; s < 19; ++s)
+        t.codeLen[s] = s << 16;
+    return t;
+}
+
+constexpr EntryTemplates kTemplates = makeTemplates();
+
+// A literal's entry also holds its length in the field that a literal pair uses for the first
+// code, so that a careful decoder can take just one literal from either.
+std::uint32_t makeEntry(std::uint32_t tmpl, int length) {
+    const auto n = static_cast<std::uint32_t>(length);
+    return tmpl | n | (tmpl & kLiteral ? n << kFieldShift : 0);
+}
+
+}  // namespace
+
+// A decoding table: entries indexed by the next rootBits input bits; codes longer than that
+// continue in a second-level table whose offset and size the root entry holds.
+struct Table {
+    std::vector<std::uint32_t> entries;
+    int rootBits = 0;
+    int longest = 0;  // longest code length: how far the byte-wise reader looks ahead
+};
+
+struct HuffmanTables {
+    Table litLen;
+    Table dist;
+};
+
+std::uint32_t ReverseBits(std::uint32_t code, int n) {
+    std::uint32_t result = 0;
+    for (int i = 0; i < n; ++i) {
+        result = (result << 1) | (code & 1);
+        code >>= 1;
+    }
+    return result;
+}
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i)
+        for (unsigned b = 0; b < 8; ++b)
+            t[i] |= static_cast<std::uint8_t>(((i >> b) & 1) << (7 - b));
+    return t;
+}();
+
+// The n low bits of code reversed, n from 1 to 15.
+std::uint32_t reverse(std::uint32_t code, int n) {
+    const std::uint32_t r = std::uint32_t{kReversedBytes[code & 0xFF]} << 8 | kReversedBytes[(code >> 8) & 0xFF];
+    return r >> (16 - n);
+}
+
+// Builds a table for the canonical code given by lengths. Only a complete code is accepted:
+// an over-subscribed or incomplete one (also a single code, or none) returns false.
+bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
+    // The symbols of each length as bit masks, 64 symbols a word; reading them back by length
+    // gives the canonical order and the counts. (Counting into an array instead makes each
+    // step wait on the last one's store whenever a length repeats.)
+    std::uint64_t masks[16][5];
+    std::uint16_t sorted[288];
+    int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
+    {
+        alignas(16) std::uint8_t padded[320] = {};
+        std::memcpy(padded, lengths, static_cast<std::size_t>(count));
+        for (int w = 0; w < 5; ++w) {
+#if defined(__SSE2__)
+            const auto *p = reinterpret_cast<const __m128i *>(padded + 64 * w);
+            const __m128i v0 = _mm_load_si128(p), v1 = _mm_load_si128(p + 1);
+            const __m128i v2 = _mm_load_si128(p + 2), v3 = _mm_load_si128(p + 3);
+            for (int n = 1; n < 16; ++n) {
+                const __m128i k = _mm_set1_epi8(static_cast<char>(n));
+                const auto bits = [&k](__m128i v) {
+                    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
+                };
+                masks[n][w] = bits(v0) | bits(v1) << 16 | bits(v2) << 32 | bits(v3) << 48;
+            }
+#else
+            for (int n = 0; n < 16; ++n)
+                masks[n][w] = 0;
+            for (int i = 0; i < 64; ++i)
+                masks[padded[64 * w + i]][w] |= std::uint64_t{1} << i;
+#endif
+        }
+        int k = 0;
+        for (int n = 1; n < 16; ++n) {
+            const int start = k;
+            for (int w = 0; w < 5; ++w)
+                for (std::uint64_t bits = masks[n][w]; bits; bits &= bits - 1)
+                    sorted[k++] = static_cast<std::uint16_t>(64 * w + std::countr_zero(bits));
+            lengthCount[n] = k - start;
+        }
+    }
+    const std::uint32_t *const templates = alphabet == Alphabet::LitLen ? kTemplates.litLen.data()
+                                           : alphabet == Alphabet::Dist ? kTemplates.dist.data()
+                                                                        : kTemplates.codeLen.data();
+    int shortest = 0, longest = 0;
+    for (int n = 15; n >= 1; --n)
+        if (lengthCount[n]) {
+            shortest = n;
+            longest = std::max(longest, n);
+        }
+    int left = 1;
+    for (int n = 1; n <= longest; ++n) {
+        left = left * 2 - lengthCount[n];
+        if (left < 0)
+            return false;
+    }
+    if (left != 0 || longest == 0)
+        return false;
+
+    // Root entries: the codes of each length are written into a table of 2^length entries,
+    // which is then doubled for the next length, so that a code's entry repeats under every
+    // pattern of the bits that follow it. code is kept bit-reversed, i.e. as a table index.
+    const std::size_t rootSize = std::size_t{1} << rootBits;
+    if (table.entries.size() < rootSize)
+        table.entries.resize(rootSize);
+    std::uint32_t *entries = table.entries.data();
+    table.rootBits = rootBits;
+    table.longest = longest;
+    // The canonical codes of each length are consecutive from firstCode; each goes in at its
+    // reversal, independently of the others.
+    std::uint32_t firstCode[16] = {};
+    for (int n = 1; n < 16; ++n)
+        firstCode[n] = (firstCode[n - 1] + static_cast<std::uint32_t>(lengthCount[n - 1])) << 1;
+    // Literal codes short enough to start a pair.
+    std::uint16_t pairCode[256];
+    std::uint8_t pairLength[256];
+    int pairCount = 0;
+    const std::uint16_t *symbol = sorted;
+    std::size_t end = std::size_t{1} << shortest;
+    const int rootLongest = std::min(rootBits, longest);
+    for (int len = shortest; len <= rootLongest; ++len) {
+        if (len > shortest) {
+            std::memcpy(entries + end, entries, end * sizeof *entries);
+            end <<= 1;
+        }
+        for (int j = 0; j < lengthCount[len]; ++j) {
+            const std::uint32_t index = reverse(firstCode[len] + static_cast<std::uint32_t>(j), len);
+            const std::uint32_t tmpl = templates[*symbol++];
+            entries[index] = makeEntry(tmpl, len);
+            if ((tmpl & kLiteral) && len < rootBits) {
+                pairCode[pairCount] = static_cast<std::uint16_t>(index);
+                pairLength[pairCount++] = static_cast<std::uint8_t>(len);
+            }
+        }
+    }
+    for (; end < rootSize; end <<= 1)
+        std::memcpy(entries + end, entries, end * sizeof *entries);
+
+    bool done = longest <= rootBits;
+    int len = rootBits + 1;
+    int remaining = done ? 0 : lengthCount[len];
+    std::uint32_t code = done ? 0 : reverse(firstCode[len], len);
+    const auto advance = [&code](int n) {  // next canonical code of n bits, reversed
+        const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
+        code = (code & (top - 1)) | top;
+    };
+
+    // Longer codes: a second-level table per root index, sized to hold the codes behind it.
+    // Its entries keep the whole code length, as the root bits are consumed with them.
+    std::uint32_t prefix = ~0u;
+    std::size_t subStart = 0;
+    while (!done) {
+        while (remaining == 0)
+            remaining = lengthCount[++len];
+        if ((code & (rootSize - 1)) != prefix) {
+            prefix = code & static_cast<std::uint32_t>(rootSize - 1);
+            subStart = end;
+            int subBits = len - rootBits;
+            int used = remaining;
+            while (used < (1 << subBits)) {
+                ++subBits;
+                used = used * 2 + lengthCount[rootBits + subBits];
+            }
+            end = subStart + (std::size_t{1} << subBits);
+            if (table.entries.size() < end) {
+                table.entries.resize(end);
+                entries = table.entries.data();
+            }
+            entries[prefix] = kSubtable | (static_cast<std::uint32_t>(subBits) << kFieldShift) |
+                              (static_cast<std::uint32_t>(subStart) << 16);
+        }
+        const std::uint32_t entry = makeEntry(templates[*symbol++], len);
+        for (std::size_t i = subStart + (code >> rootBits); i < end; i += std::size_t{1} << (len - rootBits))
+            entries[i] = entry;
+        if (code == lowMask(len))
+            break;
+        advance(len);
+        --remaining;
+    }
+
+    if (pairCount > 0) {
+        // Pair up literals whose two codes fit in the root bits: behind a first code of n bits,
+        // the next rootBits - n bits select the second code's entry directly.
+        const int shortestLiteral = pairLength[0];  // codes were recorded shortest first
+        // Second codes are read below index 2^(rootBits - shortestLiteral), from the entries as
+        // they were before pairing.
+        std::uint32_t singles[1u << kLitRootBits];
+        std::memcpy(singles, entries, (rootSize >> shortestLiteral) * sizeof *entries);
+        for (int c = 0; c < pairCount && pairLength[c] + shortestLiteral <= rootBits; ++c) {
+            const int n1 = pairLength[c];
+            const std::uint32_t first = singles[pairCode[c]];
+            const int room = rootBits - n1;
+            for (std::uint32_t k = 0; k < (std::uint32_t{1} << room); ++k) {
+                const std::uint32_t second = singles[k];
+                const bool pair = (second & kLiteral) && codeBits(second) <= room;
+                const std::uint32_t joined = static_cast<std::uint32_t>(n1 + codeBits(second)) |
+                                             (static_cast<std::uint32_t>(n1) << kFieldShift) | kLiteralPair |
+                                             (first & 0xFF0000) | ((second & 0xFF0000) << 8);
+                entries[pairCode[c] | (k << n1)] = pair ? joined : first;
+            }
+        }
+    }
+    return true;
+}
+
+std::uint64_t load64(const std::uint8_t *p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+void store16(std::uint8_t *p, std::uint32_t v) {
+    auto half = static_cast<std::uint16_t>(v);
+    if constexpr (std::endian::native == std::endian::big)
+        half = static_cast<std::uint16_t>(half >> 8 | half << 8);
+    std::memcpy(p, &half, 2);
+}
+
+// With this many input bytes not yet loaded, no look-ahead can reach the end-of-input check of
+// a stored block, so lookups need not record it.
+constexpr std::ptrdiff_t kNoLookAhead = 16;
+
+// Fast gears need this much input left (bytes) and this much room below the output limit.
+constexpr std::ptrdiff_t kFastInput = 32;
+constexpr std::ptrdiff_t kFastOutput = 258 + 64;
+
+// How a block ended: None normally, Error with status -1, Limit at the output limit, TreeError
+// when a code cannot be built, Leave when the fast loop hands over to the careful one.
+enum class Stop { None, Error, Limit, TreeError, Leave };
+
+enum class Header { Ok, TreeError, InputEnded };
+
+class Decoder {
+public:
+    Decoder(std::span<const std::uint8_t> data, std::uint8_t *out, std::size_t capacity, bool deflate64,
+            std::unique_ptr<HuffmanTables> &fixed)
+        : inBegin_(data.data()), in_(data.data()), inEnd_(data.data() + data.size()), outBegin_(out),
+          out_(out), outEnd_(out + capacity), deflate64_(deflate64), fixed_(fixed) {}
+
+    int run() {
+        for (;;) {
+            std::uint32_t isFinal = 0, type = 0;
+            if (!getBits(1, isFinal) || !getBits(2, type))
+                return finish(Stop::Error);
+            Stop stop = Stop::None;
+            if (type == 3) {
+                stop = Stop::Error;
+            } else if (type == 0) {
+                stop = storedBlock();
+            } else {
+                const Header header = type == 1 ? useFixed() : readDynamic();
+                if (header != Header::Ok)
+                    return finish(header == Header::TreeError ? Stop::TreeError : Stop::Error);
+                stop = deflate64_ ? huffmanBlock<true>() : huffmanBlock<false>();
+            }
+            if (stop != Stop::None)
+                return finish(stop);
+            if (isFinal)
+                return finish(Stop::None);
+        }
+    }
+
+    std::size_t written() const { return static_cast<std::size_t>(out_ - outBegin_); }
+
+private:
+    int finish(Stop stop) {
+        if (stop == Stop::Error)
+            status_ = kInflateError;
+        treeError_ = stop == Stop::TreeError;
+        limitHit_ = stop == Stop::Limit;
+        return status_;
+    }
+
+public:
+    bool treeError_ = false;
+    bool limitHit_ = false;
+
+private:
+    // Bits read so far, counting any zero bits read past the end of the input.
+    std::int64_t consumed() const { return 8 * (in_ - inBegin_) - bits_; }
+
+    void refillCareful() {
+        while (bits_ < 56 && in_ < inEnd_) {
+            buf_ |= std::uint64_t{*in_++} << bits_;
+            bits_ += 8;
+        }
+    }
+
+    // Unchecked: needs 8 readable bytes at in_. Leaves 56 to 63 bits in the buffer.
+    void refillFast() {
+        buf_ |= load64(in_) << bits_;
+        in_ += (63 - bits_) >> 3;
+        bits_ |= 56;
+    }
+
+    // Away from the end of the input, whole words; near it, byte by byte.
+    void refill() {
+        if (inEnd_ - in_ >= 8)
+            refillFast();
+        else
+            refillCareful();
+    }
+
+    // n > 0 bits must all come from the input; false when they do not.
+    bool getBits(int n, std::uint32_t &value) {
+        refill();
+        if (bits_ < n)
+            return false;
+        value = static_cast<std::uint32_t>(buf_) & lowMask(n);
+        buf_ >>= n;
+        bits_ -= n;
+        return true;
+    }
+
+    // One code through a table, one symbol at a time. A code may end in the zero bits past
+    // the end of the input, but some of its bits must be real.
+    bool decodeCareful(const Table &table, std::uint32_t &entry) {
+        if (inEnd_ - in_ >= kNoLookAhead) {
+            refillFast();
+        } else {
+            refillCareful();
+            if (bits_ <= 0)
+                return false;
+            lookAhead_ = std::max(lookAhead_, consumed() + table.longest);
+        }
+        entry = lookup(table);
+        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry);  // one literal only
+        buf_ >>= n;
+        bits_ -= n;
+        return true;
+    }
+
+    std::uint32_t lookup(const Table &table) const {
+        const std::uint32_t *entries = table.entries.data();
+        std::uint32_t entry = entries[buf_ & lowMask(table.rootBits)];
+        if (entry & kSubtable)
+            entry = entries[(entry >> 16) + ((buf_ >> table.rootBits) & lowMask(fieldBits(entry)))];
+        return entry;
+    }
+
+    Stop storedBlock() {
+        // The byte-wise reader would have loaded input up to the furthest any code lookup looked
+        // ahead; its end-of-input check counts those bytes as read.
+        const std::int64_t inputSize = inEnd_ - inBegin_;
+        const std::int64_t used = consumed();
+        const std::int64_t aligned = (used + 7) / 8;
+        const std::int64_t loaded = std::min(inputSize, std::max(aligned, (lookAhead_ + 7) / 8));
+        if (loaded + 4 > inputSize - 1)
+            return Stop::Error;
+        const std::uint8_t *p = inBegin_ + aligned;
+        const unsigned len = p[0] | (p[1] << 8);
+        const unsigned nlen = p[2] | (p[3] << 8);
+        if (len != (~nlen & 0xFFFF))
+            status_ = kInflateStoredLength;
+        p += 4;
+        if (static_cast<std::int64_t>(len) > inEnd_ - p || static_cast<std::ptrdiff_t>(len) > outEnd_ - out_)
+            return Stop::Error;
+        std::memcpy(out_, p, len);
+        out_ += len;
+        in_ = p + len;
+        buf_ = 0;
+        bits_ = 0;
+        lookAhead_ = 0;
+        return Stop::None;
+    }
+
+    Header useFixed() {
+        if (!fixed_) {
+            auto tables = std::make_unique<HuffmanTables>();
+            std::uint8_t lengths[288];
+            std::fill(lengths, lengths + 144, 8);
+            std::fill(lengths + 144, lengths + 256, 9);
+            std::fill(lengths + 256, lengths + 280, 7);
+            std::fill(lengths + 280, lengths + 288, 8);
+            if (!buildTable(tables->litLen, lengths, 288, Alphabet::LitLen, kLitRootBits))
+                return Header::TreeError;
+            std::fill(lengths, lengths + 32, 5);
+            buildTable(tables->dist, lengths, 32, Alphabet::Dist, kDistRootBits);
+            fixed_ = std::move(tables);
+        }
+        litLen_ = &fixed_->litLen;
+        dist_ = &fixed_->dist;
+        return Header::Ok;
+    }
+
+    // Reads a dynamic block header and builds its tables.
+    Header readDynamic() {
+        std::uint32_t hlit, hdist, hclen;
+        if (!getBits(5, hlit) || !getBits(5, hdist) || !getBits(4, hclen))
+            return Header::InputEnded;
+        hlit += 257;
+        hdist += 1;
+        hclen += 4;
+        std::uint8_t codeLengths[19] = {};
+        for (std::uint32_t i = 0; i < hclen; ++i) {
+            std::uint32_t v;
+            if (!getBits(3, v))
+                return Header::InputEnded;
+            codeLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(v);
+        }
+        if (!buildTable(codeLenTable_, codeLengths, 19, Alphabet::CodeLen, kCodeLenBits))
+            return Header::TreeError;
+
+        std::uint8_t lengths[288 + 32];
+        const std::uint32_t total = hlit + hdist;
+        std::uint32_t filled = 0;
+        while (filled < total) {
+            std::uint32_t entry;
+            if (!decodeCareful(codeLenTable_, entry))
+                return Header::InputEnded;
+            const std::uint32_t symbol = entry >> 16;
+            if (symbol < 16) {
+                lengths[filled++] = static_cast<std::uint8_t>(symbol);
+                continue;
+            }
+            if (symbol == 16 && filled == 0)
+                return Header::TreeError;
+            static constexpr int kRepeatBits[3] = {2, 3, 7};
+            static constexpr std::uint32_t kRepeatBase[3] = {3, 3, 11};
+            std::uint32_t repeat;
+            if (!getBits(kRepeatBits[symbol - 16], repeat))
+                return Header::InputEnded;
+            repeat += kRepeatBase[symbol - 16];
+            if (filled + repeat > total)
+                return Header::TreeError;
+            const std::uint8_t value = symbol == 16 ? lengths[filled - 1] : 0;
+            std::memset(lengths + filled, value, repeat);
+            filled += repeat;
+        }
+        if (!buildTable(dynamic_.litLen, lengths, static_cast<int>(hlit), Alphabet::LitLen, kLitRootBits) ||
+            !buildTable(dynamic_.dist, lengths + hlit, static_cast<int>(hdist), Alphabet::Dist, kDistRootBits))
+            return Header::TreeError;
+        litLen_ = &dynamic_.litLen;
+        dist_ = &dynamic_.dist;
+        return Header::Ok;
+    }
+
+    // Copies a match byte by byte under every output rule; false ends decoding (status_ or the
+    // limit already settled by the caller's Stop).
+    Stop copyCareful(std::uint32_t length, std::uint32_t distance) {
+        if (length == 0)
+            return Stop::None;
+        if (out_ == outEnd_)
+            return Stop::Limit;
+        if (distance > static_cast<std::uint32_t>(out_ - outBegin_))
+            return Stop::Error;
+        const std::uint8_t *src = out_ - distance;
+        const std::size_t room = static_cast<std::size_t>(outEnd_ - out_);
+        const std::size_t n = std::min<std::size_t>(length, room);
+        for (std::size_t i = 0; i < n; ++i)
+            out_[i] = src[i];
+        out_ += n;
+        return n < length ? Stop::Limit : Stop::None;
+    }
+
+    template <bool Deflate64>
+    Stop huffmanBlock() {
+        for (;;) {
+            if (inEnd_ - in_ >= kFastInput && outEnd_ - out_ >= kFastOutput) {
+                const Stop stop = fastLoop<Deflate64>();
+                if (stop == Stop::None)
+                    return Stop::None;  // end of block
+                if (stop != Stop::Leave)
+                    return stop;
+            }
+            // One symbol, carefully.
+            std::uint32_t entry;
+            if (!decodeCareful(*litLen_, entry))
+                return Stop::Error;
+            if (entry & kLiterals) {
+                if (out_ == outEnd_)
+                    return Stop::Limit;
+                *out_++ = static_cast<std::uint8_t>(entry >> 16);
+                continue;
+            }
+            if (entry & kEndOfBlock)
+                return Stop::None;
+            std::uint32_t length = entry >> 16, extra = 0;
+            const int lengthBits = fieldBits(entry);
+            if (lengthBits && !getBits(lengthBits, extra))
+                return Stop::Error;
+            length += extra;
+            if (Deflate64 && length == 258) {
+                if (!getBits(16, extra))
+                    return Stop::Error;
+                length = 3 + extra;
+            }
+            if (!decodeCareful(*dist_, entry))
+                return Stop::Error;
+            std::uint32_t distance = entry >> 16;
+            const int distBits = fieldBits(entry);
+            if (distBits && !getBits(distBits, extra))
+                return Stop::Error;
+            distance += distBits ? extra : 0;
+            const Stop stop = copyCareful(length, distance);
+            if (stop != Stop::None)
+                return stop;
+        }
+    }
+
+    // Decodes while at least kFastInput bytes of input and kFastOutput bytes of output room
+    // remain. Returns None at the end of the block, Leave when a margin runs out (the caller
+    // continues carefully), Error for a distance before the start of the output, Limit when a
+    // long Deflate64 match reaches the output limit.
+    template <bool Deflate64>
+    Stop fastLoop() {
+        const std::uint32_t *lit = litLen_->entries.data();
+        const std::uint32_t *dst = dist_->entries.data();
+        const int litRoot = litLen_->rootBits;
+        const int distRoot = dist_->rootBits;
+        const std::uint64_t litMask = lowMask(litRoot);
+        const std::uint64_t distMask = lowMask(distRoot);
+        const std::uint8_t *const inLimit = inEnd_ - kFastInput;
+        std::uint8_t *const outLimit = outEnd_ - kFastOutput;
+        std::uint64_t buf = buf_;
+        int bits = bits_;
+        const std::uint8_t *in = in_;
+        std::uint8_t *out = out_;
+        Stop result = Stop::Leave;
+
+        while (in <= inLimit && out <= outLimit) {
+            buf |= load64(in) << bits;
+            in += (63 - bits) >> 3;
+            bits |= 56;
+
+            std::uint32_t entry = lit[buf & litMask];
+            if (entry & kLiterals) {
+                // Root entries take at most kLitRootBits bits, so five fit in one refill. Two
+                // bytes are stored either way; a single literal's second byte is overwritten by
+                // what follows.
+                static_assert(5 * kLitRootBits <= 56);
+                int left = 5;
+                for (;;) {
+                    buf >>= codeBits(entry);
+                    bits -= codeBits(entry);
+                    store16(out, entry >> 16);
+                    out += literalCount(entry);
+                    if (--left == 0)
+                        break;
+                    entry = lit[buf & litMask];
+                    if (!(entry & kLiterals))
+                        break;
+                }
+                if (left == 0)
+                    continue;
+                // A length needs up to 49 bits; top up before decoding it.
+                if (bits < 49) {
+                    buf |= load64(in) << bits;
+                    in += (63 - bits) >> 3;
+                    bits |= 56;
+                }
+            }
+            if (entry & kSubtable) {
+                entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask(fieldBits(entry)))];
+                if (entry & kLiterals) {
+                    buf >>= codeBits(entry);
+                    bits -= codeBits(entry);
+                    *out++ = static_cast<std::uint8_t>(entry >> 16);
+                    continue;
+                }
+            }
+            if (entry & kEndOfBlock) {
+                const int n = codeBits(entry);
+                buf >>= n;
+                bits -= n;
+                result = Stop::None;
+                break;
+            }
+            {
+                const int lengthCode = codeBits(entry);
+                const int extraBits = fieldBits(entry);
+                buf >>= lengthCode;
+                std::uint32_t length = (entry >> 16) + static_cast<std::uint32_t>(buf & lowMask(extraBits));
+                buf >>= extraBits;
+                bits -= lengthCode + extraBits;
+                if (Deflate64 && length == 258) {
+                    // Up to 16 more bits: top up (bits >= 56 - 20 here).
+                    buf |= load64(in) << bits;
+                    in += (63 - bits) >> 3;
+                    bits |= 56;
+                    length = 3 + static_cast<std::uint32_t>(buf & 0xFFFF);
+                    buf >>= 16;
+                    bits -= 16;
+                    if (bits < 29) {
+                        buf |= load64(in) << bits;
+                        in += (63 - bits) >> 3;
+                        bits |= 56;
+                    }
+                }
+                std::uint32_t dentry = dst[buf & distMask];
+                if (dentry & kSubtable)
+                    dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
+                const int dCodeBits = codeBits(dentry);
+                const int dExtraBits = fieldBits(dentry);
+                buf >>= dCodeBits;
+                const std::uint32_t distance =
+                    (dentry >> 16) + static_cast<std::uint32_t>(buf & lowMask(dExtraBits));
+                buf >>= dExtraBits;
+                bits -= dCodeBits + dExtraBits;
+
+                const std::size_t produced = static_cast<std::size_t>(out - outBegin_);
+                if (distance > produced) [[unlikely]] {
+                    if (length == 0)
+                        continue;
+                    result = Stop::Error;
+                    break;
+                }
+                if (Deflate64 && length > 258) {
+                    // Long Deflate64 match: hand it to the careful copy.
+                    buf_ = buf;
+                    bits_ = bits;
+                    in_ = in;
+                    out_ = out;
+                    const Stop stop = copyCareful(length, distance);
+                    if (stop != Stop::None)
+                        return stop;
+                    out = out_;
+                    continue;
+                }
+                std::uint8_t *const end = out + length;
+                const std::uint8_t *src = out - distance;
+                if (distance >= 8) {
+                    do {
+                        store64(out, load64(src));
+                        out += 8;
+                        src += 8;
+                    } while (out < end);
+                } else if (distance == 1) {
+                    const std::uint64_t v = 0x0101010101010101ull * *src;
+                    do {
+                        store64(out, v);
+                        out += 8;
+                    } while (out < end);
+                } else if (length != 0) {
+                    // Short period: extend the pattern to span 8 bytes, then copy from one
+                    // whole number of periods back.
+                    const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+                    std::uint8_t *const start = out;
+                    do {
+                        store64(out, load64(src));
+                        out += distance;
+                        src += distance;
+                    } while (out < end && static_cast<std::uint32_t>(out - start) + distance < period);
+                    while (out < end) {
+                        store64(out, load64(out - period));
+                        out += 8;
+                    }
+                }
+                out = end;
+            }
+        }
+        buf_ = buf;
+        bits_ = bits;
+        in_ = in;
+        out_ = out;
+        return result;
+    }
+
+    const std::uint8_t *const inBegin_;
+    const std::uint8_t *in_;
+    const std::uint8_t *const inEnd_;
+    std::uint8_t *const outBegin_;
+    std::uint8_t *out_;
+    std::uint8_t *const outEnd_;
+    const bool deflate64_;
+    std::unique_ptr<HuffmanTables> &fixed_;
+
+    std::uint64_t buf_ = 0;
+    int bits_ = 0;                // may go below 0 when a code ends past the input
+    std::int64_t lookAhead_ = 0;  // furthest bit a careful code lookup looked at
+    int status_ = kInflateOk;
+
+    HuffmanTables dynamic_;
+    Table codeLenTable_;
+    const Table *litLen_ = nullptr;
+    const Table *dist_ = nullptr;
+};
+
+}  // namespace
+
+Inflater::Inflater() = default;
+Inflater::~Inflater() = default;
+
+int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
+                      std::vector<std::uint8_t> &out) {
+    // Bytes at indices 0 .. predictedSize + margin may be written. Slack past that lets the fast
+    // copies overrun without checks; it is trimmed away.
+    if (predictedSize > kInflateMaxPredicted) {
+        out.clear();
+        return kInflateError;
+    }
+    // The input may live in out's own storage (an in-place call): keep a copy before resizing.
+    std::vector<std::uint8_t> inputCopy;
+    const auto *storage = out.data();
+    if (!data.empty() && data.data() < storage + out.capacity() && storage < data.data() + data.size()) {
+        inputCopy.assign(data.begin(), data.end());
+        data = inputCopy;
+    }
+    const std::size_t capacity = predictedSize + kInflateMargin + 1;
+    constexpr std::size_t kSlack = 16;
+    if (out.size() < capacity + kSlack)
+        out.resize(capacity + kSlack);
+    Decoder decoder(data, out.data(), capacity, deflate64, fixed_);
+    const int status = decoder.run();
+    if (decoder.treeError_) {
+        showMessage("Error in tree creation (Static)");
+        out.assign(data.begin(), data.end());
+        return status;
+    }
+    std::size_t written = decoder.written();
+    if (decoder.limitHit_)
+        written = capacity - 1;
+    out.resize(written);
+    return status;
+}
+
+void setMessageHandler(std::function<void(const char *text)> handler) {
+    messageHandler() = std::move(handler);
+}
+
+}  // namespace png

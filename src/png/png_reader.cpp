@@ -1,0 +1,289 @@
+#include "png/png_reader.h"
+
+#include "png/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace png {
+
+// The file, read from front to back; reading past its end yields nothing.
+class LoadPNG::Source {
+public:
+    virtual ~Source() = default;
+    virtual std::uint64_t size() const = 0;
+    // Copies up to n bytes from the current position into dst; returns the count copied.
+    virtual std::size_t read(std::uint8_t *dst, std::size_t n) = 0;
+    virtual std::uint64_t position() const = 0;
+};
+
+namespace {
+
+class FileSource final : public LoadPNG::Source {
+public:
+    explicit FileSource(const std::string &name)
+    {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;  // missing, or a folder, a device...
+        f_ = std::fopen(name.c_str(), "rb");
+        if (f_)
+            size_ = std::uint64_t(st.st_size);
+    }
+    ~FileSource() override
+    {
+        if (f_)
+            std::fclose(f_);
+    }
+    bool ok() const { return f_ != nullptr; }
+    std::uint64_t size() const override { return size_; }
+    std::size_t read(std::uint8_t *dst, std::size_t n) override
+    {
+        const std::size_t got = n ? std::fread(dst, 1, n, f_) : 0;
+        pos_ += got;
+        return got;
+    }
+    std::uint64_t position() const override { return pos_; }
+
+private:
+    std::FILE *f_ = nullptr;
+    std::uint64_t size_ = 0, pos_ = 0;
+};
+
+class MemorySource final : public LoadPNG::Source {
+public:
+    explicit MemorySource(std::span<const std::uint8_t> b) : b_(b) {}
+    std::uint64_t size() const override { return b_.size(); }
+    std::size_t read(std::uint8_t *dst, std::size_t n) override
+    {
+        const std::size_t got = std::min(n, b_.size() - pos_);
+        if (got)
+            std::memcpy(dst, b_.data() + pos_, got);
+        pos_ += got;
+        return got;
+    }
+    std::uint64_t position() const override { return pos_; }
+
+private:
+    std::span<const std::uint8_t> b_;
+    std::size_t pos_ = 0;
+};
+
+std::uint32_t be32(const std::uint8_t *p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+std::uint32_t be16(const std::uint8_t *p) { return std::uint32_t(p[0]) << 8 | p[1]; }
+
+constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// Index before the first 0 at or after start, or the last index when there is none.
+std::ptrdiff_t FindNul(std::span<const std::uint8_t> bytes, std::size_t start)
+{
+    for (std::size_t i = start; i < bytes.size(); ++i)
+        if (bytes[i] == 0)
+            return std::ptrdiff_t(i) - 1;
+    return std::ptrdiff_t(bytes.size()) - 1;
+}
+
+int rgbValue(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+}  // namespace
+
+int LoadPNG::OpenPNG(const std::string &filename)
+{
+    resetForFile();
+    FileSource src(filename);
+    if (!src.ok()) {
+        errorNumber_ = 1;  // nothing to read: handled like an empty file
+        return 0;
+    }
+    return open(src);
+}
+
+int LoadPNG::OpenPNGBytes(std::span<const std::uint8_t> file)
+{
+    resetForFile();
+    MemorySource src(file);
+    return open(src);
+}
+
+void LoadPNG::resetForFile()
+{
+    errorNumber_ = 0;
+    haveAlpha_ = haveTransparence_ = hasBkgd_ = false;
+    bkgdColor_ = 0;
+    text_.clear();
+    zText_.clear();
+    modiTime_.clear();
+    gamma_ = 0;
+    palette_.clear();
+    transparency_.clear();
+    background_data_.clear();
+    imageData_.clear();
+    imageData_.shrink_to_fit();
+    depthOverride_ = 0;
+    refused_ = false;
+}
+
+int LoadPNG::open(Source &src)
+{
+    std::uint8_t sig[8] = {};
+    src.read(sig, 8);
+    if (std::memcmp(sig, kSignature, 8) != 0) {
+        errorNumber_ = 1;
+        return 0;
+    }
+    const std::uint64_t fileSize = src.size();
+    std::vector<std::uint8_t> data;
+    bool sawIend = false;
+    for (;;) {
+        if (sawIend) {
+            if (!imageData_.empty())
+                DecodeImage();
+            else
+                errorNumber_ = 4;
+            return 0;
+        }
+        std::uint8_t head[8];
+        if (src.read(head, 8) < 8) {
+            errorNumber_ = 3;
+            return 0;
+        }
+        const std::uint64_t length = be32(head);
+        // A length of 2^31 or more is negative in the file format's terms: treated as too long.
+        if (length >= (std::uint64_t(1) << 31) || src.position() + length >= fileSize) {
+            errorNumber_ = 3;
+            return 0;
+        }
+        const std::string type(reinterpret_cast<const char *>(head + 4), 4);
+        std::uint8_t *dst;
+        if (type == "IDAT") {
+            if (imageData_.capacity() == 0)
+                imageData_.reserve(std::size_t(fileSize));  // IDAT data never exceeds the file
+            const std::size_t at = imageData_.size();
+            imageData_.resize(at + length);
+            dst = imageData_.data() + at;
+        } else {
+            data.resize(length);
+            dst = data.data();
+        }
+        src.read(dst, length);  // the length test above keeps this inside the file
+        std::uint8_t crc[4];
+        src.read(crc, 4);  // not verified
+        const std::span<const std::uint8_t> d(data);
+        if (type == "IHDR") {
+            readIHDR(d);
+        } else if (type == "PLTE") {
+            palette_ = data;
+        } else if (type == "IEND") {
+            sawIend = true;
+        } else if (type == "bKGD") {
+            background_data_ = data;
+            readBKGD();
+            hasBkgd_ = true;
+        } else if (type == "gAMA") {
+            if (d.size() >= 4)
+                gamma_ = std::int32_t(be32(d.data()));
+        } else if (type == "tEXt") {
+            text_.append(reinterpret_cast<const char *>(d.data()), d.size());
+            text_.push_back('\0');
+        } else if (type == "zTXt") {
+            readZTXT(d);
+        } else if (type == "tIME") {
+            readTIME(d);
+        } else if (type == "tRNS") {
+            transparency_ = data;
+            haveTransparence_ = true;
+        }
+    }
+}
+
+void LoadPNG::readIHDR(std::span<const std::uint8_t> d)
+{
+    if (d.size() < 13)
+        return;  // too short to hold the header: the old values stay
+    width_ = std::int32_t(be32(d.data()));
+    height_ = std::int32_t(be32(d.data() + 4));
+    bitDepth_ = d[8];
+    colorType_ = d[9];
+    compression_ = d[10];
+    filter_ = d[11];
+    interlacing_ = d[12];
+}
+
+void LoadPNG::readBKGD()
+{
+    const auto &b = background_data_;
+    const int d = bitDepth_;
+    bkgdColor_ = 0;
+    switch (colorType_) {
+    case 0:
+    case 4: {
+        if (b.size() != 2 || d < 1 || d > 16)
+            return;
+        const std::uint32_t g = be16(b.data());
+        const std::vector<std::uint8_t> ramp = CBitmap::MakeGrayPalette(d, false);
+        if (g > (std::uint32_t(1) << d) - 1 || 3 * std::size_t(g) + 2 >= ramp.size())
+            return;
+        bkgdColor_ = rgbValue(ramp[3 * g], ramp[3 * g + 1], ramp[3 * g + 2]);
+        return;
+    }
+    case 2:
+    case 6: {
+        if (b.size() != 6 || d < 1 || d > 30)
+            return;
+        const double max = double((std::int64_t(1) << d) - 1);
+        int c[3];
+        for (int i = 0; i < 3; ++i) {
+            const double v = RoundHalfEven(be16(&b[2 * std::size_t(i)]) / max * 255.0);
+            if (v > 32767)
+                return;
+            c[i] = int(std::min(v, 255.0));
+        }
+        bkgdColor_ = rgbValue(c[0], c[1], c[2]);
+        return;
+    }
+    case 3: {
+        if (b.size() != 1)
+            return;
+        const std::size_t i = b[0];
+        if (3 * i + 2 < palette_.size())
+            bkgdColor_ = rgbValue(palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]);
+        return;
+    }
+    default: return;
+    }
+}
+
+void LoadPNG::readZTXT(std::span<const std::uint8_t> d)
+{
+    const std::ptrdiff_t k = FindNul(d, 0);
+    zText_.append(reinterpret_cast<const char *>(d.data()), std::size_t(k + 1));
+    zText_.push_back('\0');
+    const std::size_t from = std::size_t(k) + 5;
+    if (from < d.size()) {
+        const std::span<const std::uint8_t> packed = d.subspan(from);
+        // The text is capped at the predicted size plus the decoder's margin, so a small chunk
+        // cannot claim much memory; the chunk length limits the prediction in turn.
+        const std::int64_t predicted = 12 * (std::int64_t(packed.size()) - 1);
+        if (predicted <= kMaxInflateSize) {
+            std::vector<std::uint8_t> text;
+            inflater_.Inflate(packed, std::size_t(std::max<std::int64_t>(predicted, 0)), false, text);
+            zText_.append(reinterpret_cast<const char *>(text.data()), text.size());
+        }
+    }
+    zText_.push_back('\0');
+}
+
+void LoadPNG::readTIME(std::span<const std::uint8_t> d)
+{
+    if (d.size() < 7)
+        return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%u %02d:%02d:%02d", d[3], d[2], be16(d.data()), d[4], d[5], d[6]);
+    modiTime_ = buf;
+}
+
+}  // namespace png

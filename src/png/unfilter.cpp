@@ -1,0 +1,174 @@
+#include "png/unfilter.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace png {
+namespace {
+
+using u8 = std::uint8_t;
+
+// Branch-free Paeth on ints: the same choice as PaethPredictor.
+inline int paeth(int a, int b, int c)
+{
+    int pa = b - c, pb = a - c, pc = pa + pb;
+    pa = pa < 0 ? -pa : pa;
+    pb = pb < 0 ? -pb : pb;
+    pc = pc < 0 ? -pc : pc;
+    const int ab = pb < pa ? b : a;
+    const int m = pb < pa ? pb : pa;
+    return pc < m ? c : ab;
+}
+
+template <int B>
+void sub(const u8 *src, u8 *out, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i < n && i < std::size_t(B); ++i)
+        out[i] = src[i];
+    for (; i < n; ++i)
+        out[i] = u8(src[i] + out[i - B]);
+}
+
+template <int B>
+void avg(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i < n && i < std::size_t(B); ++i)
+        out[i] = u8(src[i] + (prior[i] >> 1));
+    for (; i < n; ++i)
+        out[i] = u8(src[i] + ((out[i - B] + prior[i]) >> 1));
+}
+
+template <int B>
+void paethRow(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i < n && i < std::size_t(B); ++i)
+        out[i] = u8(src[i] + prior[i]);  // left and upper-left are 0: the predictor gives up
+    for (; i < n; ++i)
+        out[i] = u8(src[i] + paeth(out[i - B], prior[i], prior[i - B]));
+}
+
+#if defined(__SSE2__)
+// Whole pixels of 3 or 4 bytes at once, as 16-bit lanes; the chain through the left pixel
+// stays, but each step handles all channels.
+inline __m128i load4(const u8 *p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(int(v));
+}
+inline __m128i load8(const u8 *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
+inline void store8(u8 *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); }
+inline void store4(u8 *p, __m128i v)
+{
+    const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &x, 4);
+}
+inline __m128i abs16(__m128i x)
+{
+    const __m128i neg = _mm_sub_epi16(_mm_setzero_si128(), x);
+    return _mm_max_epi16(x, neg);
+}
+inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
+{
+    // a, b, c, x: 16-bit lanes. Returns (x + predictor) in 16-bit lanes, low byte significant.
+    __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+    __m128i pc = _mm_add_epi16(pa, pb);
+    pa = abs16(pa);
+    pb = abs16(pb);
+    pc = abs16(pc);
+    const __m128i useB = _mm_cmplt_epi16(pb, pa);
+    __m128i ab = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, a));
+    const __m128i m = _mm_min_epi16(pa, pb);
+    const __m128i useC = _mm_cmplt_epi16(pc, m);
+    ab = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, ab));
+    return _mm_and_si128(_mm_add_epi16(x, ab), _mm_set1_epi16(0xFF));
+}
+
+template <int B>
+void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    // Whole 4- or 8-byte loads and stores: a 3- or 6-byte pixel also moves bytes of the next
+    // pixel, which that pixel's own step then overwrites (out is a separate buffer).
+    constexpr std::size_t W = B <= 4 ? 4 : 8;
+    const __m128i z = _mm_setzero_si128();
+    __m128i a = z, c = z;
+    std::size_t i = 0;
+    for (; i + W <= n; i += B) {
+        const __m128i b = _mm_unpacklo_epi8(W == 4 ? load4(prior + i) : load8(prior + i), z);
+        const __m128i x = _mm_unpacklo_epi8(W == 4 ? load4(src + i) : load8(src + i), z);
+        a = paethStep(a, b, c, x);
+        c = b;
+        if constexpr (W == 4)
+            store4(out + i, _mm_packus_epi16(a, a));
+        else
+            store8(out + i, _mm_packus_epi16(a, a));
+    }
+    for (; i < n; ++i) {
+        const int left = i >= std::size_t(B) ? out[i - B] : 0;
+        const int ul = i >= std::size_t(B) ? prior[i - B] : 0;
+        out[i] = u8(src[i] + paeth(left, prior[i], ul));
+    }
+}
+#endif
+
+template <int B>
+void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    switch (type) {
+    case 1: sub<B>(src, out, n); break;
+    case 2:
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = u8(src[i] + prior[i]);
+        break;
+    case 3: avg<B>(src, prior, out, n); break;
+    case 4:
+#if defined(__SSE2__)
+        if constexpr (B >= 3) {
+            if (out != src) {
+                paethSimd<B>(src, prior, out, n);
+                break;
+            }
+        }
+#endif
+        paethRow<B>(src, prior, out, n);
+        break;
+    default:
+        if (out != src)
+            std::memmove(out, src, n);
+        break;
+    }
+}
+
+}  // namespace
+
+void UnfilterRow(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n, int bpp)
+{
+    switch (bpp) {
+    case 1: unfilter<1>(type, src, prior, out, n); break;
+    case 2: unfilter<2>(type, src, prior, out, n); break;
+    case 3: unfilter<3>(type, src, prior, out, n); break;
+    case 4: unfilter<4>(type, src, prior, out, n); break;
+    case 6: unfilter<6>(type, src, prior, out, n); break;
+    case 8: unfilter<8>(type, src, prior, out, n); break;
+    default:  // only for header values outside the PNG tables
+        if (type == 1 || type == 3 || type == 4) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= std::size_t(bpp) ? out[i - bpp] : 0;
+                const int ul = i >= std::size_t(bpp) ? prior[i - bpp] : 0;
+                const int pred = type == 1 ? left : type == 3 ? (left + prior[i]) >> 1 : paeth(left, prior[i], ul);
+                out[i] = u8(src[i] + pred);
+            }
+        } else {
+            unfilter<1>(type, src, prior, out, n);
+        }
+        break;
+    }
+}
+
+}  // namespace png
