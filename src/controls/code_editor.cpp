@@ -28,10 +28,13 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new Qsc
 
 QString CodeEditor::Text() const { return text(); }
 
-void CodeEditor::setTextValue(const QString &value)
+void CodeEditor::setTextValue(const QString &value) { replaceAllBytes(value.toUtf8()); }
+
+void CodeEditor::replaceAllBytes(const QByteArray &utf8)
 {
-    const QByteArray utf8 = value.toUtf8();
-    SendScintilla(SCI_SETTEXT, utf8.constData());
+    // By length, not as a C string: a NUL byte in the text must not end it.
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(utf8.size()), utf8.constData());
 }
 
 void CodeEditor::setSelText(const QString &value) { replaceSelectedText(value); }
@@ -41,8 +44,7 @@ bool CodeEditor::LoadFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray utf8 = platform::toUtf8(f.readAll(), m_encoding);
-    SendScintilla(SCI_SETTEXT, utf8.constData());
+    replaceAllBytes(platform::toUtf8(f.readAll(), m_encoding));
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     return true;
 }

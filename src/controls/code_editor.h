@@ -49,6 +49,8 @@ public:
     platform::TextEncoding encoding() const { return m_encoding; }
 
 private:
+    void replaceAllBytes(const QByteArray &utf8);
+
     QsciLexerLua *m_lexer;
     platform::TextEncoding m_encoding = platform::TextEncoding::Utf8;
 };

@@ -44,6 +44,8 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // Replacing a file is the caller's question to ask, or not.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setNameFilters(nameFiltersFrom(Filter));
         dialog.setDirectory(InitDir.isEmpty() ? QDir::current() : QDir(InitDir));
         if (!FileName.isEmpty())
@@ -51,9 +53,10 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }
-    FileName = chosen;
+    // A cancel keeps the name last chosen, which the next opening proposes again.
     if (chosen.isEmpty())
         return false;
+    FileName = chosen;
     // The chosen file's folder becomes the current directory, as the Windows dialog leaves it.
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
     return true;

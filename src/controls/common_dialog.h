@@ -29,7 +29,7 @@ public:
     QString InitDir;  // empty: the current directory
 
     QString FileTitle() const;
-    // Each returns false when cancelled; then FileName is empty.
+    // Each returns false when cancelled; FileName then keeps the name last chosen.
     bool ShowOpen(QWidget *parent = nullptr);
     bool ShowSave(QWidget *parent = nullptr);
 

@@ -66,6 +66,10 @@ CommandLine splitCommandLine(const QString &command)
             return {text.mid(1), {}};
         return {text.mid(1, end - 1), splitArguments(text.mid(end + 1))};
     }
+    // The form the program registers itself: the whole program path, a blank, "%1". The
+    // program need not exist yet (users supply the Lua player later).
+    if (text.endsWith(" %1"))
+        return {text.chopped(3).trimmed(), {QStringLiteral("%1")}};
     // Longest first, so that a stray file named like a shorter part of a path with blanks
     // ("/home/u/My" of "/home/u/My Programs/Qmark") is never the one started.
     for (qsizetype end = text.size(); end > 0; end = text.lastIndexOf(' ', end - 1)) {

@@ -144,7 +144,8 @@ bool frmDocumento::askToSave()
         path = savePath();
     }
     if (!txtFile->SaveFile(path)) {
-        platform::msgBox("No se pudo guardar el archivo " + path, platform::vbExclamation,
+        // Closing now would lose the text: say why the window stays.
+        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
                          windowTitle(), this);
         return false;
     }

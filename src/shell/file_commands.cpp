@@ -18,16 +18,6 @@ namespace {
 
 QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
 
-// A file that cannot be read is reported by name before any window is made for it.
-bool readable(const QString &path, QWidget *parent)
-{
-    const QFileInfo fi(path);
-    if (fi.isFile() && fi.isReadable())
-        return true;
-    platform::msgBox("No se puede abrir el archivo:\n" + path, platform::vbExclamation, "Qmark", parent);
-    return false;
-}
-
 } // namespace
 
 void MDIForm1::mnuarchivonuevo_Click()
@@ -43,18 +33,16 @@ void MDIForm1::mnuarchivonuevo_Click()
 void MDIForm1::mnuarchivoabrir_Click()
 {
     const QString path = RecentList->CommonDialog_Abrir(this);
-    if (path.isEmpty() || !readable(path, this))
-        return;
-    RecentList->NuevoElemento(path);
-    openDocumentFile(path, fileNameOf(path));
+    // The list takes only files that could be read.
+    if (!path.isEmpty() && openDocumentFile(path, fileNameOf(path)))
+        RecentList->NuevoElemento(path);
 }
 
 void MDIForm1::mnuReciente_Click(int index)
 {
     const QString path = RecentList->ObtenerPath(static_cast<std::int16_t>(index));
-    if (path.isEmpty() || !readable(path, this))
-        return;
-    openDocumentFile(path, fileNameOf(path));
+    if (!path.isEmpty())
+        openDocumentFile(path, fileNameOf(path));
 }
 
 bool MDIForm1::checkDocumentsToSave()
@@ -80,10 +68,9 @@ void MDIForm1::saveThroughDialog()
 
 bool MDIForm1::saveDocument(frmDocumento &doc, const QString &path)
 {
-    if (!doc.txtFile->SaveFile(path)) {
-        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation, "Qmark", this);
+    // A failed save leaves the old file whole and changes nothing else.
+    if (!doc.txtFile->SaveFile(path))
         return false;
-    }
     doc.FilePath = QFileInfo(path).absoluteFilePath();
     return true;
 }

@@ -225,14 +225,18 @@ frmDocumento *MDIForm1::createDocument() { return new frmDocumento(this); }
 
 frmDocumento *MDIForm1::openDocumentFile(const QString &path, const QString &caption)
 {
-    auto *doc = new frmDocumento(this);
-    if (!doc->txtFile->LoadFile(path)) {
-        platform::msgBox(QString("No se pudo abrir el archivo %1").arg(path),
-                         platform::vbExclamation, "Quillmark", this);
-        doc->discard();
+    // A file that cannot be read is named to the user, and no window is made for it.
+    const QFileInfo fi(path);
+    frmDocumento *doc = fi.isFile() && fi.isReadable() ? new frmDocumento(this) : nullptr;
+    if (!doc || !doc->txtFile->LoadFile(path)) {
+        if (doc)
+            doc->discard();
+        platform::msgBox("No se puede abrir el archivo:\n" + path, platform::vbExclamation, "Qmark", this);
         return nullptr;
     }
-    doc->FilePath = QFileInfo(path).absoluteFilePath();
+    // Reading a file is no change of the user's.
+    doc->Modified = false;
+    doc->FilePath = fi.absoluteFilePath();
     doc->setWindowTitle(caption);
     doc->show();
     ++Module1::OpenDocumentCount;

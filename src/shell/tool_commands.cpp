@@ -1,6 +1,8 @@
 // The main window's run, compile and template commands.
 #include "shell/main_window.h"
 
+#include <QFile>
+
 #include "controls/common_dialog.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
@@ -73,10 +75,16 @@ void MDIForm1::mnugenerarlua_Click()
         if (platform::msgBox("¿Sobreescribir archivo existente?", platform::vbYesNo | platform::vbQuestion,
                              "Quillmark", this) != platform::vbYes)
             return;
-        platform::Fso::deleteFile(path);
     }
+    // "Sí" replaces a read-only file too; the old file stays whole until the new one is
+    // complete, and keeps its rights when the save fails.
+    const QFile::Permissions rights = QFile::permissions(path);
+    if (platform::Fso::fileExists(path))
+        QFile::setPermissions(path, rights | QFileDevice::WriteOwner);
     // A failed write is said as such, never as "generado".
     if (!doc->txtFile->SaveFile(path)) {
+        if (platform::Fso::fileExists(path))
+            QFile::setPermissions(path, rights);
         platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
                          "Quillmark", this);
         return;

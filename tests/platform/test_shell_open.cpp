@@ -109,10 +109,14 @@ TEST_F(ShellOpenTest, CommandLinesComeApartAsTheShellReadsThem)
     };
     const Row rows[] = {
         {program + " %1", program, {"%1"}},
-        {"  " + program + "  -x  %1 ", program, {"-x", "%1"}},
+        {"  " + program + "   %1 ", program, {"%1"}},
+        {program + "  -x  --y", program, {"-x", "--y"}},
         {'"' + program + "\" -a \"%1\"", program, {"-a", "%1"}},
         {"\"/no such/prog", "/no such/prog", {}},
-        {"/missing/prog --file=\"a b\" %1", "/missing/prog", {"--file=a b", "%1"}},
+        {"/missing/prog --file=\"a b\"", "/missing/prog", {"--file=a b"}},
+        // A registered player that users have not put in place yet: the whole path before
+        // "%1" is the program, never the decoy file "Mis" at a shorter part of it.
+        {dir.filePath("Mis Programas/QK/luaplayer %1"), dir.filePath("Mis Programas/QK/luaplayer"), {"%1"}},
         {"luaplayer", "luaplayer", {}},
     };
     for (const Row &row : rows) {

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Files, EditorRoundTrip, ::testing::Values(
     RoundTrip{"mixedEnds", "while true do\rscreen:clear()\r\n\nend"},
     RoundTrip{"utf8", "-- canción \xC3\xB1\r\nprint(\"\xE2\x82\xAC\")\r\n"},
     RoundTrip{"windows1252", "-- canci\xF3n \x80 \x81\x8D\x8F\x90\x9D \xFF\r\n"},
+    RoundTrip{"nulByte", QByteArray("ab\0cd\r\n", 6)},
     RoundTrip{"empty", ""}),
     testing_support::CaseName());
 

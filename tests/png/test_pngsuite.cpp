@@ -195,8 +195,8 @@ std::vector<std::string> suiteFiles()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngSuite, ::testing::ValuesIn(suiteFiles()),
-                         [](const auto &info) {
-                             std::string n = info.param.substr(0, info.param.size() - 4);
+                         [](const auto &row) {
+                             std::string n = row.param.substr(0, row.param.size() - 4);
                              for (char &c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

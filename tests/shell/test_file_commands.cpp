@@ -187,8 +187,11 @@ TEST_F(FileCommands, SaveAsKeepsTheLastNameAndCancelSavesNothing)
     EXPECT_EQ(active(main)->windowTitle(), "first.qmk");
     dialogs.answer("");
     trigger(main, "mnuarchivocomo");
-    ASSERT_EQ(dialogs.seen().size(), 2u);
+    dialogs.answer("");
+    trigger(main, "mnuarchivocomo");
+    ASSERT_EQ(dialogs.seen().size(), 3u);
     EXPECT_EQ(dialogs.seen()[1].fileName, folder.file("first.qmk"));
+    EXPECT_EQ(dialogs.seen()[2].fileName, folder.file("first.qmk"));
     EXPECT_EQ(active(main)->windowTitle(), "first.qmk");
 }
 
@@ -214,15 +217,30 @@ TEST_F(FileCommands, SavingWithNothingOpenSaysSo)
     EXPECT_TRUE(dialogs.seen().empty());
 }
 
-TEST_F(FileCommands, SaveFailureIsReportedAndTheCaptionStays)
+TEST_F(FileCommands, SaveFailureKeepsTheOldFileAndTheCaption)
 {
+    const QString old = makeFile("ro/x.qmk", "old");
     MDIForm1 &main = mainWindow();
     trigger(main, "mnuarchivonuevo");
-    dialogs.answer(folder.file("no/such/folder/x.qmk"));
+    testing_support::ReadOnly readOnly(folder.file("ro"));
+    if (!readOnly.active())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+    dialogs.answer(old);
     trigger(main, "mnuarchivocomo");
     EXPECT_EQ(active(main)->windowTitle(), "Nuevo script 1");
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_TRUE(boxes.calls()[0].text.contains("x.qmk"));
+    EXPECT_EQ(folder.read("ro/x.qmk"), "old");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(FileCommands, OpenedFileClosesWithoutAQuestion)
+{
+    const QString a = makeFile("a.lua");
+    MDIForm1 &main = mainWindow();
+    open(main, a);
+    ASSERT_EQ(children(main).size(), 1);
+    EXPECT_FALSE(active(main)->Modified);
+    EXPECT_TRUE(children(main).first()->close());
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(FileCommands, ExitAnsweredNoThenYes)

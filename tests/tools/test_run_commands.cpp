@@ -144,6 +144,8 @@ TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
 {
     nuevo();
     QDir().mkpath(folder.file("bloqueada"));
+    const QString existing = folder.file("bloqueada/viejo.lua");
+    testing_support::writeFile(existing, "viejo = 1");
     testing_support::ReadOnly readOnly(folder.file("bloqueada"));
     if (!readOnly.active())
         GTEST_SKIP() << "cannot make a folder read-only here";
@@ -152,6 +154,13 @@ TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
     trigger("mnugenerarlua");
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(boxes.texts(), QStringList{"No se pudo guardar el archivo:\n" + target});
+
+    // Sí to replacing a file that then cannot be written keeps the old one whole.
+    dialogs.answer(existing);
+    boxes.answer(platform::vbYes);
+    trigger("mnugenerarlua");
+    EXPECT_EQ(testing_support::readFile(existing), QByteArray("viejo = 1"));
+    EXPECT_EQ(boxes.texts().last(), "No se pudo guardar el archivo:\n" + existing);
 }
 
 TEST_F(RunCommands, CompilarYGuardarAsksBeforeReplacingAFile)
