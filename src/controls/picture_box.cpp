@@ -47,14 +47,22 @@ void PictureBox::setBackColor(int rgb)
 
 void PictureBox::Cls()
 {
-    m_image.fill(backQColor());
+    if (m_picture.size() == m_image.size() && m_picture.format() == m_image.format()) {
+        m_image = m_picture;  // opaque and covering the whole surface: shared until drawn on
+    } else {
+        m_image.fill(backQColor());
+        if (!m_picture.isNull()) {
+            QPainter painter(&m_image);
+            painter.drawImage(0, 0, m_picture);
+        }
+    }
     update();
 }
 
 void PictureBox::setPicture(const QImage &picture)
 {
     m_picture = picture;
-    update();
+    Cls();
 }
 
 void PictureBox::resizeEvent(QResizeEvent *event)

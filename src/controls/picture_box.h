@@ -1,7 +1,7 @@
 #pragma once
-// Picture box: a control with a persistent drawing surface (its Image), a Picture that keeps
-// what was drawn, a back colour that Cls fills with, a scale mode (twips or pixels) and an
-// outer size in twips; a border of a few pixels takes room from the inside.
+// Picture box: a control with a persistent drawing surface (its Image), a Picture shown beneath
+// what is drawn, a back colour that Cls fills with before the Picture, a scale mode (twips or
+// pixels) and an outer size in twips; a border of a few pixels takes room from the inside.
 #include <QImage>
 #include <QWidget>
 
@@ -31,13 +31,14 @@ public:
     // RGB value (red + 256 * green + 65536 * blue).
     int BackColor() const { return m_backColor; }
     void setBackColor(int rgb);
-    // Clears the drawing surface to the back colour.
+    // Clears what was drawn: the surface shows the back colour with the Picture at (0, 0).
     void Cls();
 
     // The drawing surface, inside size in pixels (32-bit, opaque).
     QImage &Image() { return m_image; }
     const QImage &Image() const { return m_image; }
     const QImage &Picture() const { return m_picture; }
+    // Shows picture beneath later drawing (clearing what was drawn); a null image removes it.
     void setPicture(const QImage &picture);
 
     // Inside size in pixels.

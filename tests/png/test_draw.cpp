@@ -1,5 +1,6 @@
 // Drawing into picture boxes: sizing by the border rule, drawing at a position without
 // resizing, blending over what the box shows, and the decoder's message box.
+#include "oracle.h"
 #include "png_builder.h"
 
 #include "controls/picture_box.h"
@@ -28,6 +29,51 @@ Bytes rgbaFile(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b, std
             raw.insert(raw.end(), {r, g, b, a});
     }
     return pngtest::file(pngtest::ihdr(w, h, 8, 6), pngtest::zlibCompress(raw));
+}
+
+struct Pixel {
+    std::uint8_t r, g, b, a;
+};
+
+// The same pixels as RGBA (colour type 6) or as an 8-bit palette with tRNS alphas (type 3).
+Bytes pixelFile(int w, int h, const std::vector<Pixel> &px, int ct)
+{
+    Bytes raw, plte, trns;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            const Pixel &p = px[std::size_t(y * w + x)];
+            if (ct == 6) {
+                raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
+            } else {
+                raw.push_back(std::uint8_t(y * w + x));
+                plte.insert(plte.end(), {p.r, p.g, p.b});
+                trns.push_back(p.a);
+            }
+        }
+    }
+    std::vector<std::pair<std::string, Bytes>> extra;
+    if (ct == 3)
+        extra = {{"PLTE", plte}, {"tRNS", trns}};
+    return pngtest::file(pngtest::ihdr(w, h, 8, ct), pngtest::zlibCompress(raw), extra);
+}
+
+// A picture in which every pixel differs from its neighbours.
+QImage gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x * 9 % 256, y * 13 % 256, (x * 5 + y * 11) % 256));
+    return img;
+}
+
+// Sizes a box through its own twip properties, which fit its surface at once (a plain resize
+// of a hidden widget reaches it only when the widget is shown).
+void setSize(controls::PictureBox &box, int w, int h)
+{
+    box.setWidth(platform::pixelsToTwips(w));
+    box.setHeight(platform::pixelsToTwips(h));
 }
 
 struct Fixture {
@@ -104,6 +150,66 @@ TEST(AlphaBlend, BlendsOverWhatTheBackgroundShows)
     EXPECT_EQ(p.pixel(0, 0), qRgb(150, 150, 150));  // 200 over 100 at 128
     EXPECT_EQ(p.pixel(1, 0), qRgb(100, 100, 100));  // 200 over black at 128
     EXPECT_EQ(p.pixel(3, 2), qRgb(100, 100, 100));
+}
+
+TEST(PictureBox, ThePictureShowsBeneathDrawingAndCls)
+{
+    controls::PictureBox box;
+    setSize(box, 20, 12);
+    box.setBackColor(0x0000FF);  // red
+    const QImage picture = gradient(8, 6);
+    box.setPicture(picture);
+    EXPECT_EQ(box.Image().pixel(3, 4), picture.pixel(3, 4));  // shown at once
+    EXPECT_EQ(box.Image().pixel(12, 4), qRgb(255, 0, 0));
+    box.Image().fill(Qt::blue);
+    box.Cls();
+    EXPECT_EQ(box.Image().pixel(7, 5), picture.pixel(7, 5));
+    EXPECT_EQ(box.Image().pixel(8, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(box.Image().pixel(19, 11), qRgb(255, 0, 0));
+    box.setPicture(QImage());  // what the browser does before each file
+    EXPECT_EQ(box.Image().pixel(3, 4), qRgb(255, 0, 0));
+    // A picture as large as the surface is the whole surface after Cls.
+    box.setPicture(gradient(20, 12));
+    box.Image().fill(Qt::blue);
+    box.Cls();
+    EXPECT_EQ(box.Image(), gradient(20, 12));
+}
+
+TEST(AlphaBlend, OverAPictureAtAPlace)
+{
+    const int w = 5, h = 3, X = 6, Y = 4;
+    std::vector<Pixel> px;
+    const std::uint8_t alphas[] = {0, 255, 1, 128, 254};
+    for (int i = 0; i < w * h; ++i)
+        px.push_back({std::uint8_t(40 * i), std::uint8_t(255 - 17 * i), std::uint8_t(90 + 11 * i), alphas[i % 5]});
+    const QImage picture = gradient(30, 20);
+    for (int ct : {6, 3})
+        for (bool sameBox : {false, true}) {
+            SCOPED_TRACE(std::to_string(ct) + (sameBox ? " drawn over its own picture" : " other box"));
+            Fixture f;
+            setSize(f.box, 30, 20);
+            controls::PictureBox other;
+            setSize(other, 30, 20);
+            controls::PictureBox &bgBox = sameBox ? f.box : other;
+            png::BoxSurface bgSurface(&bgBox);
+            bgBox.setPicture(picture);
+            f.loader.BackgroundPicture(&bgSurface);
+            f.loader.SetToBkgrnd(true, X, Y);
+            f.loader.OpenPNGBytes(pixelFile(w, h, px, ct));
+            const QImage &got = f.box.Picture();
+            ASSERT_EQ(got.size(), QSize(30, 20));
+            for (int r = 0; r < h; ++r)
+                for (int c = 0; c < w; ++c) {
+                    const Pixel &s = px[std::size_t(r * w + c)];
+                    const QRgb under = picture.pixel(X + c, Y + r);
+                    const QRgb want = qRgb(oracle::Blend(s.r, qRed(under), s.a), oracle::Blend(s.g, qGreen(under), s.a),
+                                           oracle::Blend(s.b, qBlue(under), s.a));
+                    EXPECT_EQ(got.pixel(X + c, Y + r), want) << c << "," << r;
+                }
+            // Around the image the box shows its picture, or its back colour.
+            EXPECT_EQ(got.pixel(X - 1, Y), sameBox ? picture.pixel(X - 1, Y) : qRgb(255, 255, 255));
+            EXPECT_EQ(got.pixel(X + w, Y + h), sameBox ? picture.pixel(X + w, Y + h) : qRgb(255, 255, 255));
+        }
 }
 
 TEST(TreeFailure, ShowsTheMessageBox)
