@@ -273,7 +273,8 @@ void LoadPNG::DecodeImage() { DecodeAccess::decode(*this); }
 
 void DecodeAccess::decode(LoadPNG &s)
 {
-    s.haveAlpha_ = false;
+    // Told by the colour type alone, so that refused images report it too.
+    s.haveAlpha_ = s.colorType_ == 4 || s.colorType_ == 6;
     const i64 W = s.width_, H = s.height_;
     // Header values outside the PNG tables describe no image that could be drawn.
     if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(s.colorType_, s.bitDepth_))
@@ -338,7 +339,6 @@ Plan DecodeAccess::makePlan(LoadPNG &s)
         p.blend = trans;
         p.topDownHeader = !trans;
     } else {
-        s.haveAlpha_ = true;
         p.mode = ct == 4 ? Mode::GrayAlpha : Mode::Rgba;
         p.blend = s.setAlpha_;
         p.outBits = p.blend ? 24 : 32;

@@ -217,8 +217,11 @@ void LoadPNG::readBKGD()
 {
     const auto &b = background_data_;
     const int d = bitDepth_;
+    const int ct = colorType_;
+    if (ct != 0 && ct != 2 && ct != 3 && ct != 4 && ct != 6)
+        return;  // nothing to resolve the data against: the colour stays as it was
     bkgdColor_ = 0;
-    switch (colorType_) {
+    switch (ct) {
     case 0:
     case 4: {
         if (b.size() != 2 || d < 1 || d > 16)

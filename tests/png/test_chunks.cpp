@@ -157,6 +157,12 @@ TEST(Chunks, BackgroundColours)
         EXPECT_TRUE(loader.HasBKGDChunk()) << r.name;
         EXPECT_EQ(loader.BkgdColor(), r.want) << r.name;
     }
+    // Under a colour type outside the table a bKGD chunk leaves the colour an earlier one gave.
+    LoadPNG loader;
+    loader.OpenPNGBytes(withChunks(
+        {{"bKGD", {0, 0, 0, 128, 0, 255}}, {"IHDR", pngtest::ihdr(1, 1, 8, 7)}, {"bKGD", {0, 0}}}, 8, 2));
+    EXPECT_EQ(loader.ColorType(), 7);
+    EXPECT_EQ(loader.BkgdColor(), 256 * 128 + 65536 * 255);
 }
 
 TEST(Chunks, HugeImagesAreRefusedBeforeAnyBuffer)
@@ -169,6 +175,7 @@ TEST(Chunks, HugeImagesAreRefusedBeforeAnyBuffer)
         {1u << 28, 1, 16, 6},      // few pixels, but 2 GiB of rows
         {0x7FFFFFFF, 0x7FFFFFFF, 8, 2},
         {0xFFFFFFFF, 1, 8, 0},     // negative width
+        {30000, 30000, 8, 4},      // gray with alpha
     };
     for (const auto &r : rows) {
         LoadPNG loader;
@@ -176,6 +183,7 @@ TEST(Chunks, HugeImagesAreRefusedBeforeAnyBuffer)
         loader.OpenPNGBytes(pngtest::file(pngtest::ihdr(r.w, r.h, r.depth, r.ct), tinyGray()));
         EXPECT_EQ(loader.ErrorNumber(), 0);
         EXPECT_FALSE(png::CBitmap::CurrentBitmap);
+        EXPECT_EQ(loader.HaveAlpha(), r.ct == 4 || r.ct == 6) << r.w;
     }
     LoadPNG loader;
     loader.OpenPNGBytes(pngtest::file(pngtest::ihdr(20000, 20000, 8, 0), tinyGray()));
