@@ -6,13 +6,19 @@
 
 namespace platform {
 
-int twipsPerPixel()
+double twipsPerPixelExact()
 {
-    static const int tpp = [] {
+    static const double tpp = [] {
         const QScreen *screen = QGuiApplication::primaryScreen();
         const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-        return dpi > 0 ? std::max(1, static_cast<int>(std::lround(1440.0 / dpi))) : 15;
+        return dpi > 0 ? 1440.0 / dpi : 15.0;
     }();
+    return tpp;
+}
+
+int twipsPerPixel()
+{
+    static const int tpp = std::max(1, static_cast<int>(std::lround(twipsPerPixelExact())));
     return tpp;
 }
 

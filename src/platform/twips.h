@@ -5,6 +5,8 @@
 namespace platform {
 
 int twipsPerPixel();
+// 1440 / dpi as it is, for the places that must not round it.
+double twipsPerPixelExact();
 int twipsToPixels(int twips);
 int pixelsToTwips(int pixels);
 // A rectangle given as left, top, width, height in twips.

@@ -183,15 +183,27 @@ void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, i
 
 std::pair<std::int32_t, std::int32_t> PixelsToTwips(std::int32_t x, std::int32_t y, double tpp)
 {
-    const auto t = std::int32_t(RoundHalfEven(tpp));
-    return {x * t, y * t};
+    const auto t = std::int64_t(std::max(1.0, RoundHalfEven(tpp)));
+    const auto twips = [t](std::int32_t v) {
+        return std::int32_t(std::clamp<std::int64_t>(v * t, INT32_MIN, INT32_MAX));
+    };
+    return {twips(x), twips(y)};
 }
 
 std::pair<std::int32_t, std::int32_t> TwipsToPixels(std::int32_t x, std::int32_t y, double tpp)
 {
-    const double t = RoundHalfEven(tpp);
+    const double t = std::max(1.0, RoundHalfEven(tpp));  // as the screen's own, never below 1
     return {std::int32_t(RoundHalfEven(x / t)), std::int32_t(RoundHalfEven(y / t))};
 }
 
 }  // namespace CBitmap
+
+std::int32_t BackgroundTwips(std::int32_t current, std::int64_t pixels, double tpp)
+{
+    const double needed = double(pixels) * tpp;
+    if (current >= needed)
+        return current;
+    return std::int32_t(std::min(needed + 100, double(INT32_MAX)));
+}
+
 }  // namespace png

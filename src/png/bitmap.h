@@ -81,7 +81,8 @@ void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height,
 void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height,
                       bool topDownHeader, int colorsUsed);
 
-// Twip conversions at tpp twips a pixel (rounded to whole, halves to even).
+// Twip conversions at tpp twips a pixel (rounded to whole, halves to even); twips beyond the
+// 32-bit range are cut to it.
 std::pair<std::int32_t, std::int32_t> PixelsToTwips(std::int32_t x, std::int32_t y, double tpp);
 std::pair<std::int32_t, std::int32_t> TwipsToPixels(std::int32_t x, std::int32_t y, double tpp);
 
@@ -89,5 +90,10 @@ std::pair<std::int32_t, std::int32_t> TwipsToPixels(std::int32_t x, std::int32_t
 
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double v);
+
+// Outer size in twips a blending background needs so that pixels image pixels fit in it at
+// tpp twips a pixel (taken as it is): the current size when that is enough, else the image in
+// twips + 100, cut to the 32-bit range.
+std::int32_t BackgroundTwips(std::int32_t current, std::int64_t pixels, double tpp);
 
 }  // namespace png

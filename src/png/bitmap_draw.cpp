@@ -70,7 +70,7 @@ void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, i
         CurrentBitmap.reset();
         return;
     }
-    const double tpp = platform::twipsPerPixel();
+    const double tpp = platform::twipsPerPixelExact();
     box->Cls();
     const int oldMode = box->ScaleMode();
     box->setScaleMode(controls::PictureBox::vbTwips);
@@ -109,11 +109,11 @@ BoxSurface::BoxSurface(controls::PictureBox *box) : m_box(box) { useMessageBoxes
 
 void BoxSurface::ensureBackgroundSize(int width, int height)
 {
-    const double tx = platform::twipsPerPixel();
-    if (m_box->Width() < width * tx)
-        m_box->setWidth(int(width * tx + 100));
-    if (m_box->Height() < height * tx)
-        m_box->setHeight(int(height * tx + 100));
+    const double tx = platform::twipsPerPixelExact();
+    if (const int w = BackgroundTwips(m_box->Width(), width, tx); w != m_box->Width())
+        m_box->setWidth(w);
+    if (const int h = BackgroundTwips(m_box->Height(), height, tx); h != m_box->Height())
+        m_box->setHeight(h);
 }
 
 void BoxSurface::readRow(int x, int y, int count, std::uint8_t *bgr)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 
@@ -140,7 +141,8 @@ void runCase(const Case &c)
     in.setAlpha = c.setAlpha;
     in.ownColor = c.ownColor;
     in.inflated = raw;
-    if (std::int64_t(in.inflated.size()) > expected + 100)
+    // Output past size + 101 bytes is cut to size + 100; exactly size + 101 comes back whole.
+    if (std::int64_t(in.inflated.size()) > expected + 101)
         in.inflated.resize(std::size_t(expected + 100));
     const oracle::Result want = oracle::decode(in, tables);
 
@@ -184,7 +186,10 @@ const Format kFormats[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 
 
 TEST(DecodeAgainstTranscription, EveryFormatSizeAndOption)
 {
-    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {5, 7}, {10, 9}, {33, 17}, {2, 40}};
+    // 4, 8 and 16: bitmap rows exactly as long as the stored ones; 13 and 33: a partial last
+    // block after a full one.
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {4, 3}, {5, 7}, {8, 5}, {10, 9},
+                                         {13, 4}, {16, 6}, {33, 17}, {2, 40}};
     unsigned seed = 1;
     for (const Format f : kFormats)
         for (int interlace = 0; interlace < 2; ++interlace)
@@ -352,6 +357,27 @@ TEST(Transparency, SolidBackgroundsAndKeys)
     b = decodeRows(gray, 3, 1, 8, 0, {{40, 41, 40}}, {{"tRNS", {0, 40}}});
     ASSERT_TRUE(b);
     EXPECT_EQ(Bytes(b->row(0), b->row(0) + 9), (Bytes{0, 0, 0, 41, 41, 41, 0, 0, 0}));
+    // Without an own colour the file's bKGD colour shows; an own colour wins over it.
+    struct {
+        int own;
+        Bytes bkgd;
+        Bytes want;
+    } backs[] = {
+        {0, {0, 0, 0, 128, 0, 255}, {255, 128, 0}},
+        {255 + 256 * 255, {0, 0, 0, 128, 0, 255}, {0, 255, 255}},
+        {0, {}, {0, 0, 0}},
+    };
+    for (const auto &r : backs) {
+        LoadPNG rgb;
+        rgb.SetTrans(true);
+        rgb.SetOwnBkgndColor(r.own != 0, r.own);
+        std::vector<std::pair<std::string, Bytes>> extra = {{"tRNS", {0, 10, 0, 20, 0, 30}}};
+        if (!r.bkgd.empty())
+            extra.push_back({"bKGD", r.bkgd});
+        b = decodeRows(rgb, 2, 1, 8, 2, {{10, 20, 30, 1, 2, 3}}, extra);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(Bytes(b->row(0), b->row(0) + 6), (Bytes{r.want[0], r.want[1], r.want[2], 3, 2, 1})) << r.own;
+    }
     // With SetTrans off the same file is an 8-bit gray bitmap.
     gray.SetTrans(false);
     b = decodeRows(gray, 3, 1, 8, 0, {{40, 41, 40}}, {{"tRNS", {0, 40}}});
@@ -426,4 +452,21 @@ TEST(BitmapModule, BuildersHeadersAndTwips)
     for (const auto &h : halves)
         EXPECT_EQ(CBitmap::TwipsToPixels(h.twips, 0, 12).first, h.want) << h.twips;
     EXPECT_EQ(CBitmap::PixelsToTwips(2, 2, 14.5).first, 28);  // 14.5 twips a pixel count as 14
+    // An image wider than 2^31 / 15 pixels is cut to the 32-bit range, not wrapped.
+    EXPECT_EQ(CBitmap::PixelsToTwips(150000000, 1, 15), std::make_pair(INT32_MAX, 15));
+
+    // A blending background grows to the image at the unrounded twips a pixel, + 100.
+    struct {
+        std::int32_t current;
+        std::int64_t pixels;
+        double tpp;
+        std::int32_t want;
+    } backgrounds[] = {
+        {0, 4, 15, 160},       {60, 4, 15, 60},
+        {57, 4, 14.4, 157},    // 57.6 twips needed: 14 twips a pixel would keep 57
+        {58, 4, 14.4, 58},
+        {0, 150000000, 15, INT32_MAX}, {INT32_MAX, 150000000, 15, INT32_MAX},
+    };
+    for (const auto &r : backgrounds)
+        EXPECT_EQ(BackgroundTwips(r.current, r.pixels, r.tpp), r.want) << r.current << " " << r.pixels;
 }
