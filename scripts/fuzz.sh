@@ -9,7 +9,7 @@ bash scripts/setup.sh
 seconds="${FUZZ_SECONDS:-60}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQM_CORE_ONLY=ON -DQM_BUILD_FUZZ=ON -DQM_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_openpng fuzz_inflate fuzz_seeds
+cmake --build build-fuzz --parallel "$(nproc)" --target fuzz_openpng fuzz_inflate fuzz_inflate_corpus
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +17,7 @@ seeds=../shared/testdata/pngsuite
 
 # The inflater is seeded with the image data streams of the suite.
 mkdir -p "$work/inflate-seeds"
-build-fuzz/fuzz/png/fuzz_seeds "$work/inflate-seeds" "$seeds"/*.png
+build-fuzz/fuzz/png/fuzz_inflate_corpus "$work/inflate-seeds" "$seeds"/*.png
 
 status=0
 for target in fuzz_openpng fuzz_inflate; do

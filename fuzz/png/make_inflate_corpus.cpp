@@ -1,6 +1,6 @@
 // Writes seeds for fuzz_inflate from PNG files: for each file its joined IDAT data without the
 // zlib header, behind the three bytes that give the inflater's predicted size (20 bits) and
-// mode. Usage: make_seeds output-folder file.png...
+// mode. Usage: fuzz_inflate_corpus output-folder file.png...
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
