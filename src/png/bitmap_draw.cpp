@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/twips.h"
 #include "png/inflate.h"
+#include "png/png_reader.h"
 
 #include <QPainter>
 #include <cstring>
@@ -145,6 +146,15 @@ void useMessageBoxes()
         return true;
     }();
     (void)installed;
+}
+
+void useBrowserOptions(LoadPNG &loader, PictureSurface &surface)
+{
+    loader.PicBox(&surface);
+    loader.SetToBkgrnd(false, 0, 0);
+    loader.BackgroundPicture(&surface);
+    loader.SetAlpha(true);
+    loader.SetTrans(true);
 }
 
 }  // namespace png

@@ -38,4 +38,9 @@ private:
 // Shows the decoder's messages in message boxes (done by every BoxSurface).
 void useMessageBoxes();
 
+class LoadPNG;
+// The PNG browser's way of reading a file: drawn into surface, with alpha and transparency
+// blended over surface itself at the top left.
+void useBrowserOptions(LoadPNG &loader, PictureSurface &surface);
+
 }  // namespace png

@@ -64,11 +64,7 @@ int main(int argc, char **argv)
     box.Cls();
     png::BoxSurface surface(&box);
     png::LoadPNG loader;
-    loader.PicBox(&surface);
-    loader.SetToBkgrnd(false, 0, 0);
-    loader.BackgroundPicture(&surface);
-    loader.SetAlpha(true);
-    loader.SetTrans(true);
+    png::useBrowserOptions(loader, surface);
     loader.OpenPNG(input);
 
     if (info) {

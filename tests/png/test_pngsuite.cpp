@@ -155,11 +155,7 @@ TEST_P(PngSuite, DrawsWhatTheRulesGive)
     box.Cls();
     png::BoxSurface surface(&box);
     png::LoadPNG loader;
-    loader.PicBox(&surface);
-    loader.SetToBkgrnd(false, 0, 0);
-    loader.BackgroundPicture(&surface);
-    loader.SetAlpha(true);
-    loader.SetTrans(true);
+    png::useBrowserOptions(loader, surface);
     EXPECT_EQ(loader.OpenPNG(path), 0);
     EXPECT_TRUE(boxes.calls().empty());
 
