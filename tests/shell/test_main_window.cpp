@@ -235,3 +235,27 @@ TEST_F(ShellTest, AboutBoxShowsItsTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShellTest, MenuShortcutsWorkWithTheFocusInTheEditor)
+{
+    MDIForm1 &main = mainWindow();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(Module1::OpenDocumentCount, 1);
+    auto *doc = qobject_cast<frmDocumento *>(children(main).first());
+    doc->txtFile->setFocus();
+    QTRY_VERIFY(doc->txtFile->hasFocus());
+    // Ctrl+E is "S&eleccionar todo" and Ctrl+A is "&Abrir", not the editor's own keys.
+    QTest::keyClick(doc->txtFile->viewport(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(doc->txtFile->selectedText(), doc->txtFile->Text());
+    dialogs.answer("");
+    QTest::keyClick(doc->txtFile->viewport(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.seen()[0].title, " Abrir archivo ... ");
+    EXPECT_EQ(doc->txtFile->Text().size(), doc->txtFile->selectedText().size());
+}
+
+} // namespace
