@@ -56,8 +56,12 @@ void MDIForm1::ejecutar_lua_Click()
                          "Quillmark", this);
         return;
     }
-    // Whatever opens .lua files runs on its own; its result is not waited for.
-    platform::shellOpen(path);
+    // Whatever opens .lua files runs on its own; its result is not waited for. When nothing
+    // could be started at all, the user is told rather than left waiting.
+    if (!platform::shellOpen(path))
+        platform::msgBox("No se pudo ejecutar el script: ningún programa abre los archivos .lua.\n"
+                         "Asocia *.lua en Configuración y pon el Lua Player en la carpeta QK.",
+                         platform::vbExclamation, "Quillmark", this);
 }
 
 void MDIForm1::mnugenerarlua_Click()

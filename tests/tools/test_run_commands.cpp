@@ -100,6 +100,14 @@ TEST_F(RunCommands, EjecutarStartsTheRegisteredProgramWithTheFileAsItsArgument)
     QTRY_VERIFY_WITH_TIMEOUT(testing_support::readFile(seen).endsWith(".lua"), 5000);
     EXPECT_EQ(QString::fromUtf8(testing_support::readFile(seen)), "1\n" + programDir + "/temp.lua");
     EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // With the registered player gone nothing can run, and the user is told so.
+    QFile::remove(player);
+    trigger("ejecutar_lua");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith("No se pudo ejecutar el script"));
+    EXPECT_TRUE(catcher.opened.isEmpty());
 }
 
 TEST_F(RunCommands, UnwritableTempFileIsReportedAndNothingRuns)
