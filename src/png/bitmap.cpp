@@ -11,7 +11,7 @@ namespace png {
 
 double RoundHalfEven(double v)
 {
-    const double r = std::round(v);  // halves away from zero
+    const double r = std::round(v); // halves away from zero
     return std::fabs(v - std::trunc(v)) == 0.5 ? 2.0 * std::round(v / 2.0) : r;
 }
 
@@ -63,7 +63,7 @@ void makeCurrent(int bits, std::vector<std::uint8_t> &&pixels, int width, int he
         return;
     const auto stride = std::size_t(DIBStride(width, bits));
     if (pixels.size() / stride < std::size_t(height))
-        return;  // the rows the header describes are not all there
+        return; // the rows the header describes are not all there
     auto bm = std::make_unique<Bitmap>();
     bm->width = width;
     bm->height = height;
@@ -89,15 +89,20 @@ void makeCurrent(int bits, std::vector<std::uint8_t> &&pixels, int width, int he
 BitmapInfoHeader &headerFor(int bits)
 {
     switch (bits) {
-    case 1: return BitmapInfo1.bmiHeader;
-    case 4: return BitmapInfo4.bmiHeader;
-    case 8: return BitmapInfo8.bmiHeader;
-    case 24: return Header24;
-    default: return Header32;
+    case 1:
+        return BitmapInfo1.bmiHeader;
+    case 4:
+        return BitmapInfo4.bmiHeader;
+    case 8:
+        return BitmapInfo8.bmiHeader;
+    case 24:
+        return Header24;
+    default:
+        return Header32;
     }
 }
 
-}  // namespace
+} // namespace
 
 void SetMonochromePalette(int mode)
 {
@@ -122,7 +127,7 @@ void SetPalette8Bit(std::span<const std::uint8_t> plte) { setFromPlte(BitmapInfo
 std::vector<std::uint8_t> MakeGrayPalette(int bitDepth, bool toEightBit)
 {
     if (bitDepth < 1 || bitDepth > 16)
-        return {};  // no ramp: 2^0 - 1 has no step, and deeper ramps do not exist
+        return {}; // no ramp: 2^0 - 1 has no step, and deeper ramps do not exist
     const int n = bitDepth == 16 ? 256 : 1 << bitDepth;
     const int step = int(RoundHalfEven(255.0 / (n - 1)));
     std::vector<std::uint8_t> ramp(3 * std::size_t(n));
@@ -137,15 +142,20 @@ std::vector<std::uint8_t> MakeGrayPalette(int bitDepth, bool toEightBit)
         if (toEightBit)
             load(BitmapInfo8.bmiColors, 2);
         break;
-    case 2: load(BitmapInfo8.bmiColors, 4); break;
+    case 2:
+        load(BitmapInfo8.bmiColors, 4);
+        break;
     case 4:
         if (toEightBit)
             load(BitmapInfo8.bmiColors, 16);
         else
             load(BitmapInfo4.bmiColors, 16);
         break;
-    case 8: load(BitmapInfo8.bmiColors, 256); break;
-    default: break;
+    case 8:
+        load(BitmapInfo8.bmiColors, 256);
+        break;
+    default:
+        break;
     }
     return ramp;
 }
@@ -174,8 +184,8 @@ void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height,
     makeCurrent(bits, std::move(pixels), width, height, topDown, 0);
 }
 
-void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height,
-                      bool topDownHeader, int colorsUsed)
+void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height, bool topDownHeader,
+                      int colorsUsed)
 {
     fillHeader(headerFor(bits), width, height, topDownHeader, bits, colorsUsed);
     makeCurrent(bits, std::move(pixels), width, height, true, colorsUsed);
@@ -192,11 +202,11 @@ std::pair<std::int32_t, std::int32_t> PixelsToTwips(std::int32_t x, std::int32_t
 
 std::pair<std::int32_t, std::int32_t> TwipsToPixels(std::int32_t x, std::int32_t y, double tpp)
 {
-    const double t = std::max(1.0, RoundHalfEven(tpp));  // as the screen's own, never below 1
+    const double t = std::max(1.0, RoundHalfEven(tpp)); // as the screen's own, never below 1
     return {std::int32_t(RoundHalfEven(x / t)), std::int32_t(RoundHalfEven(y / t))};
 }
 
-}  // namespace CBitmap
+} // namespace CBitmap
 
 std::int32_t BackgroundTwips(std::int32_t current, std::int64_t pixels, double tpp)
 {
@@ -206,4 +216,4 @@ std::int32_t BackgroundTwips(std::int32_t current, std::int64_t pixels, double t
     return std::int32_t(std::min(needed + 100, double(INT32_MAX)));
 }
 
-}  // namespace png
+} // namespace png

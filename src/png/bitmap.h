@@ -21,7 +21,7 @@ struct RGBQuad {
 struct BitmapInfoHeader {
     std::uint32_t biSize = 0;
     std::int32_t biWidth = 0;
-    std::int32_t biHeight = 0;  // negative: first row in the buffer is the top row
+    std::int32_t biHeight = 0; // negative: first row in the buffer is the top row
     std::uint16_t biPlanes = 0;
     std::uint16_t biBitCount = 0;
     std::uint32_t biCompression = 0;
@@ -45,7 +45,7 @@ struct Bitmap {
     int width = 0, height = 0, bits = 0;
     std::size_t stride = 0;
     std::vector<std::uint8_t> pixels;
-    std::vector<RGBQuad> colors;  // the colour table for 1, 4 and 8 bits
+    std::vector<RGBQuad> colors; // the colour table for 1, 4 and 8 bits
     const std::uint8_t *row(int y) const { return pixels.data() + std::size_t(y) * stride; }
 };
 
@@ -78,15 +78,15 @@ void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height,
 
 // Builder for pixels whose rows already lie top row first, whatever the header says: the
 // decoder writes its rows in their final place, so the flip of a bottom-up bitmap costs nothing.
-void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height,
-                      bool topDownHeader, int colorsUsed);
+void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height, bool topDownHeader,
+                      int colorsUsed);
 
 // Twip conversions at tpp twips a pixel (rounded to whole, halves to even); twips beyond the
 // 32-bit range are cut to it.
 std::pair<std::int32_t, std::int32_t> PixelsToTwips(std::int32_t x, std::int32_t y, double tpp);
 std::pair<std::int32_t, std::int32_t> TwipsToPixels(std::int32_t x, std::int32_t y, double tpp);
 
-}  // namespace CBitmap
+} // namespace CBitmap
 
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double v);
@@ -96,4 +96,4 @@ double RoundHalfEven(double v);
 // twips + 100, cut to the 32-bit range.
 std::int32_t BackgroundTwips(std::int32_t current, std::int64_t pixels, double tpp);
 
-}  // namespace png
+} // namespace png

@@ -19,7 +19,7 @@ QList<QRgb> colorTable(const Bitmap &b)
         t.push_back(qRgb(q.red, q.green, q.blue));
     return t;
 }
-}  // namespace
+} // namespace
 
 QImage ToQImage(const Bitmap &b)
 {
@@ -48,7 +48,8 @@ QImage ToQImage(const Bitmap &b)
         img.setColorTable(t);
         return img;
     }
-    case 24: return QImage(b.pixels.data(), w, h, qsizetype(b.stride), QImage::Format_BGR888);
+    case 24:
+        return QImage(b.pixels.data(), w, h, qsizetype(b.stride), QImage::Format_BGR888);
     case 32: {
         QImage img(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y) {
@@ -59,7 +60,8 @@ QImage ToQImage(const Bitmap &b)
         }
         return img;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -104,7 +106,7 @@ void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, i
     box->setPicture(box->Image());
 }
 
-}  // namespace CBitmap
+} // namespace CBitmap
 
 BoxSurface::BoxSurface(controls::PictureBox *box) : m_box(box) { useMessageBoxes(); }
 
@@ -142,7 +144,8 @@ void BoxSurface::drawCurrentBitmap(int width, int height, int x, int y, bool set
 void useMessageBoxes()
 {
     static const bool installed = [] {
-        setMessageHandler([](const char *text) { platform::msgBox(QString::fromLatin1(text), platform::vbOKOnly); });
+        setMessageHandler(
+            [](const char *text) { platform::msgBox(QString::fromLatin1(text), platform::vbOKOnly); });
         return true;
     }();
     (void)installed;
@@ -157,4 +160,4 @@ void useBrowserOptions(LoadPNG &loader, PictureSurface &surface)
     loader.SetTrans(true);
 }
 
-}  // namespace png
+} // namespace png

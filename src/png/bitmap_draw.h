@@ -21,7 +21,7 @@ namespace CBitmap {
 // Draws the current bitmap into box at (x, y), deletes it and keeps the drawn surface as the
 // box's picture; with resize and not setToBG the box's inside becomes the image size.
 void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, int x, int y, bool setToBG);
-}  // namespace CBitmap
+} // namespace CBitmap
 
 // A picture box as the reader's drawing target or blending background.
 class BoxSurface final : public PictureSurface {
@@ -43,4 +43,4 @@ class LoadPNG;
 // blended over surface itself at the top left.
 void useBrowserOptions(LoadPNG &loader, PictureSurface &surface);
 
-}  // namespace png
+} // namespace png

@@ -28,24 +28,28 @@ enum class Mode { PackedCopy, Index8, IndexTrans, Rgb, RgbTrans, GrayAlpha, Rgba
 
 struct Plan {
     Mode mode = Mode::PackedCopy;
-    int depth = 8;        // sample depth in the file
-    int outBits = 8;      // bits per pixel of the bitmap
-    bool blend = false;   // 24-bit blend over the background
+    int depth = 8;      // sample depth in the file
+    int outBits = 8;    // bits per pixel of the bitmap
+    bool blend = false; // 24-bit blend over the background
     bool topDownHeader = true;
-    std::array<u8, 4 * 256> lut{};  // IndexTrans: blue, green, red, alpha per sample value
-    u8 key[3] = {};                 // RgbTrans: red, green, blue that are transparent
+    std::array<u8, 4 * 256> lut{}; // IndexTrans: blue, green, red, alpha per sample value
+    u8 key[3] = {};                // RgbTrans: red, green, blue that are transparent
     bool hasKey = false;
 };
 
 bool validDepth(int colorType, int d)
 {
     switch (colorType) {
-    case 0: return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
-    case 3: return d == 1 || d == 2 || d == 4 || d == 8;
+    case 0:
+        return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
+    case 3:
+        return d == 1 || d == 2 || d == 4 || d == 8;
     case 2:
     case 4:
-    case 6: return d == 8 || d == 16;
-    default: return false;
+    case 6:
+        return d == 8 || d == 16;
+    default:
+        return false;
     }
 }
 
@@ -54,11 +58,16 @@ inline u8 blend(int s, int b, int a) { return u8((s * a + b * (255 - a) + 255) >
 inline int sampleAt(const u8 *src, i64 i, int depth)
 {
     switch (depth) {
-    case 1: return (src[i >> 3] >> (7 - (i & 7))) & 1;
-    case 2: return (src[i >> 2] >> (6 - 2 * (i & 3))) & 3;
-    case 4: return (src[i >> 1] >> (4 - 4 * (i & 1))) & 15;
-    case 8: return src[i];
-    default: return src[2 * i];  // 16 bits: the high byte
+    case 1:
+        return (src[i >> 3] >> (7 - (i & 7))) & 1;
+    case 2:
+        return (src[i >> 2] >> (6 - 2 * (i & 3))) & 3;
+    case 4:
+        return (src[i >> 1] >> (4 - 4 * (i & 1))) & 15;
+    case 8:
+        return src[i];
+    default:
+        return src[2 * i]; // 16 bits: the high byte
     }
 }
 
@@ -78,12 +87,18 @@ __attribute__((target("ssse3"))) inline __m128i mix(__m128i s, __m128i b, __m128
 __attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, const u8 *bg)
 {
     // From 4 RGBA pixels: blue, green, red of pixels 0..2 and 2..3 as 16-bit lanes; 0x80 gives 0.
-    const __m128i srcLo = _mm_setr_epi8(2, -128, 1, -128, 0, -128, 6, -128, 5, -128, 4, -128, 10, -128, 9, -128);
-    const __m128i srcHi = _mm_setr_epi8(8, -128, 14, -128, 13, -128, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128);
-    const __m128i aLo = _mm_setr_epi8(3, -128, 3, -128, 3, -128, 7, -128, 7, -128, 7, -128, 11, -128, 11, -128);
-    const __m128i aHi = _mm_setr_epi8(11, -128, 15, -128, 15, -128, 15, -128, -128, -128, -128, -128, -128, -128, -128, -128);
-    const __m128i bgLo = _mm_setr_epi8(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
-    const __m128i bgHi = _mm_setr_epi8(8, -128, 9, -128, 10, -128, 11, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i srcLo =
+        _mm_setr_epi8(2, -128, 1, -128, 0, -128, 6, -128, 5, -128, 4, -128, 10, -128, 9, -128);
+    const __m128i srcHi =
+        _mm_setr_epi8(8, -128, 14, -128, 13, -128, 12, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i aLo =
+        _mm_setr_epi8(3, -128, 3, -128, 3, -128, 7, -128, 7, -128, 7, -128, 11, -128, 11, -128);
+    const __m128i aHi =
+        _mm_setr_epi8(11, -128, 15, -128, 15, -128, 15, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i bgLo =
+        _mm_setr_epi8(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
+    const __m128i bgHi =
+        _mm_setr_epi8(8, -128, 9, -128, 10, -128, 11, -128, -128, -128, -128, -128, -128, -128, -128, -128);
     i64 i = 0;
     for (; i + 4 <= n; i += 4, src += 16, o += 12, bg += 12) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
@@ -151,7 +166,9 @@ void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, co
 {
     const int d = p.depth;
     switch (p.mode) {
-    case Mode::PackedCopy: std::memcpy(dst, src, std::size_t((n * d + 7) / 8)); return;
+    case Mode::PackedCopy:
+        std::memcpy(dst, src, std::size_t((n * d + 7) / 8));
+        return;
     case Mode::Index8:
         if (d == 8 && dx == 1) {
             std::memcpy(dst + x0, src, std::size_t(n));
@@ -201,9 +218,11 @@ void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, co
     case Mode::Rgba: {
         const bool ga = p.mode == Mode::GrayAlpha;
         if (d == 8)
-            ga ? alphaRow<true, 1>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 1>(p.blend, src, n, dst, x0, dx, bg);
+            ga ? alphaRow<true, 1>(p.blend, src, n, dst, x0, dx, bg)
+               : alphaRow<false, 1>(p.blend, src, n, dst, x0, dx, bg);
         else
-            ga ? alphaRow<true, 2>(p.blend, src, n, dst, x0, dx, bg) : alphaRow<false, 2>(p.blend, src, n, dst, x0, dx, bg);
+            ga ? alphaRow<true, 2>(p.blend, src, n, dst, x0, dx, bg)
+               : alphaRow<false, 2>(p.blend, src, n, dst, x0, dx, bg);
         return;
     }
     }
@@ -214,7 +233,6 @@ i64 rowPixelBytes(const Plan &p, i64 width, i64 storedRowBytes)
 {
     return p.mode == Mode::PackedCopy ? storedRowBytes - 1 : width * (p.outBits / 8);
 }
-
 
 // Background rows for blending: read from the picture row by row, or one row of a solid colour
 // (the own colour, else the bKGD colour).
@@ -250,13 +268,13 @@ private:
 // The geometry of one decode.
 struct Geometry {
     i64 width, height;
-    i64 bits;    // bits per pixel as stored
-    i64 stored;  // stored row length including the filter byte
-    i64 stride;  // bitmap row length
-    int bpp;     // filter distance
+    i64 bits;   // bits per pixel as stored
+    i64 stored; // stored row length including the filter byte
+    i64 stride; // bitmap row length
+    int bpp;    // filter distance
 };
 
-}  // namespace
+} // namespace
 
 struct DecodeAccess {
     static void decode(LoadPNG &s);
@@ -274,22 +292,22 @@ void LoadPNG::DecodeImage() { DecodeAccess::decode(*this); }
 void DecodeAccess::decode(LoadPNG &s)
 {
     // Told by the colour type alone, so that refused images report it too.
-    s.haveAlpha_ = s.colorType_ == 4 || s.colorType_ == 6;
-    const i64 W = s.width_, H = s.height_;
+    s.m_haveAlpha = s.m_colorType == 4 || s.m_colorType == 6;
+    const i64 W = s.m_width, H = s.m_height;
     // Header values outside the PNG tables describe no image that could be drawn.
-    if (W <= 0 || H <= 0 || s.interlacing_ > 1 || !validDepth(s.colorType_, s.bitDepth_))
+    if (W <= 0 || H <= 0 || s.m_interlacing > 1 || !validDepth(s.m_colorType, s.m_bitDepth))
         return;
     // Sizes in 64 bits, checked before any buffer: W and H are below 2^31, so W * H cannot
     // overflow, and below 2^28 pixels neither can the row sizes.
     if (W * H > kMaxBitmapPixels) {
-        s.refused_ = true;
+        s.m_refused = true;
         return;
     }
-    const i64 bits = BitsPerPixel(s.colorType_, s.bitDepth_);
+    const i64 bits = BitsPerPixel(s.m_colorType, s.m_bitDepth);
     const i64 L = RowBytes(W, bits);
-    const i64 expected = L * H + (s.interlacing_ == 1 ? H : 0);
+    const i64 expected = L * H + (s.m_interlacing == 1 ? H : 0);
     if (expected > kMaxInflateSize) {
-        s.refused_ = true;
+        s.m_refused = true;
         return;
     }
 
@@ -299,25 +317,26 @@ void DecodeAccess::decode(LoadPNG &s)
     const Geometry g{W, H, bits, L, DIBStride(W, p.outBits), BytesPerPixel(bits)};
     std::optional<Background> bg;
     if (p.blend)
-        bg.emplace(s.background_, s.ownBkgndColor_ != 0 ? s.ownBkgndColor_ : s.bkgdColor_, W, H, s.x_, s.y_);
+        bg.emplace(s.m_background, s.m_ownBkgndColor != 0 ? s.m_ownBkgndColor : s.m_bkgdColor, W, H, s.x_,
+                   s.y_);
     Background *bgp = bg ? &*bg : nullptr;
-    std::vector<u8> out = s.interlacing_ == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
-                                              : decodeRows(s, p, g, std::move(buf), bgp);
+    std::vector<u8> out = s.m_interlacing == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
+                                               : decodeRows(s, p, g, std::move(buf), bgp);
 
-    s.depthOverride_ = p.mode == Mode::PackedCopy ? 0 : p.outBits;
+    s.m_depthOverride = p.mode == Mode::PackedCopy ? 0 : p.outBits;
     setPalette(s, p);
     CBitmap::AdoptTopDownRows(p.outBits, std::move(out), int(W), int(H), p.topDownHeader, 0);
-    if (s.picBox_)
-        s.picBox_->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.setToBG_);
+    if (s.m_picBox)
+        s.m_picBox->drawCurrentBitmap(int(W), int(H), s.x_, s.y_, s.m_setToBG);
 }
 
 // The bitmap an image becomes, by colour type, depth, interlacing and the options; gray images
 // load their ramp here, in the order the bitmap module's tables see it.
 Plan DecodeAccess::makePlan(LoadPNG &s)
 {
-    const int ct = s.colorType_, d = s.bitDepth_;
-    const bool interlaced = s.interlacing_ == 1;
-    const bool trans = s.haveTransparence_ && s.setTrans_;
+    const int ct = s.m_colorType, d = s.m_bitDepth;
+    const bool interlaced = s.m_interlacing == 1;
+    const bool trans = s.m_haveTransparence && s.m_setTrans;
     Plan p;
     p.depth = d;
     if (ct == 0 || ct == 3) {
@@ -340,7 +359,7 @@ Plan DecodeAccess::makePlan(LoadPNG &s)
         p.topDownHeader = !trans;
     } else {
         p.mode = ct == 4 ? Mode::GrayAlpha : Mode::Rgba;
-        p.blend = s.setAlpha_;
+        p.blend = s.m_setAlpha;
         p.outBits = p.blend ? 24 : 32;
         p.topDownHeader = false;
     }
@@ -352,37 +371,37 @@ Plan DecodeAccess::makePlan(LoadPNG &s)
 // Colours and alphas of the sample values for indexed transparency; the key colour for RGB.
 void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
 {
-    const int d = s.bitDepth_;
+    const int d = s.m_bitDepth;
     if (p.mode == Mode::IndexTrans) {
-        if (s.colorType_ == 0) {
+        if (s.m_colorType == 0) {
             // A gray image gets a palette of its ramp and an opaque table with one clear level:
             // byte 1 of the stored level for depths up to 8, the high byte for 16 bits (the
             // level its reduced samples have).
-            s.palette_ = CBitmap::MakeGrayPalette(d, false);
-            const std::size_t levels = s.palette_.size() / 3;
-            const auto &t = s.transparency_;
+            s.m_palette = CBitmap::MakeGrayPalette(d, false);
+            const std::size_t levels = s.m_palette.size() / 3;
+            const auto &t = s.m_transparency;
             const std::size_t keyByte = d == 16 ? 0 : 1;
             std::vector<u8> table(levels, 255);
             if (t.size() > keyByte && t[keyByte] < levels)
                 table[t[keyByte]] = 0;
-            s.transparency_ = std::move(table);
+            s.m_transparency = std::move(table);
         }
         for (std::size_t v = 0; v < 256; ++v) {
             u8 *e = &p.lut[4 * v];
-            if (3 * v + 2 < s.palette_.size()) {  // no entry: black
-                e[0] = s.palette_[3 * v + 2];
-                e[1] = s.palette_[3 * v + 1];
-                e[2] = s.palette_[3 * v];
+            if (3 * v + 2 < s.m_palette.size()) { // no entry: black
+                e[0] = s.m_palette[3 * v + 2];
+                e[1] = s.m_palette[3 * v + 1];
+                e[2] = s.m_palette[3 * v];
             }
-            e[3] = v < s.transparency_.size() ? s.transparency_[v] : 255;
+            e[3] = v < s.m_transparency.size() ? s.m_transparency[v] : 255;
         }
     }
-    if (p.mode == Mode::RgbTrans && s.transparency_.size() >= 6) {
+    if (p.mode == Mode::RgbTrans && s.m_transparency.size() >= 6) {
         // 8 bits: the low bytes of the stored samples; 16 bits: the high bytes, which is what
         // the reduced samples are compared with.
         const std::size_t o = d == 16 ? 0 : 1;
         for (std::size_t k = 0; k < 3; ++k)
-            p.key[k] = s.transparency_[2 * k + o];
+            p.key[k] = s.m_transparency[2 * k + o];
         p.hasKey = true;
     }
 }
@@ -392,14 +411,14 @@ void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
 std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
 {
     std::vector<u8> buf;
-    const std::span<const u8> data = s.imageData_.size() > 2 ? std::span<const u8>(s.imageData_).subspan(2)
-                                                              : std::span<const u8>();
-    if (s.compression_ == 0)
-        s.inflater_.Inflate(data, std::size_t(expected), false, buf);
+    const std::span<const u8> data =
+        s.m_imageData.size() > 2 ? std::span<const u8>(s.m_imageData).subspan(2) : std::span<const u8>();
+    if (s.m_compression == 0)
+        s.m_inflater.Inflate(data, std::size_t(expected), false, buf);
     else
         buf.assign(data.begin(), data.end());
-    s.imageData_.clear();
-    s.imageData_.shrink_to_fit();
+    s.m_imageData.clear();
+    s.m_imageData.shrink_to_fit();
     return buf;
 }
 
@@ -411,7 +430,7 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
     const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
     const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
     if (i64(buf.size()) < H * L)
-        buf.resize(std::size_t(H * L));  // data missing from a short stream reads as zero bytes
+        buf.resize(std::size_t(H * L)); // data missing from a short stream reads as zero bytes
     const bool inPlace = S <= L;
     std::vector<u8> out;
     if (inPlace)
@@ -423,12 +442,13 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
     // image become whole zero rows at the bottom when they fill a row of 32-bit pixels; the
     // image then starts that many rows lower in the buffer and loses its top rows.
     i64 shift = 0;
-    if (s.colorType_ == 4 || s.colorType_ == 6) {
-        const bool eight = s.bitDepth_ == 8;
-        const i64 grown = s.colorType_ == 6 ? (eight ? extra : extra / 2) : (eight ? 2 * extra : 2 * (extra / 2));
+    if (s.m_colorType == 4 || s.m_colorType == 6) {
+        const bool eight = s.m_bitDepth == 8;
+        const i64 grown =
+            s.m_colorType == 6 ? (eight ? extra : extra / 2) : (eight ? 2 * extra : 2 * (extra / 2));
         shift = std::min(grown / (4 * W), H);
     }
-    std::vector<u8> rows(std::size_t(2 * L));  // current and prior row, zero to start
+    std::vector<u8> rows(std::size_t(2 * L)); // current and prior row, zero to start
     u8 *cur = rows.data(), *prior = rows.data() + L;
     const i64 written = rowPixelBytes(p, W, L);
     for (i64 r = 0; r < H; ++r) {
@@ -454,7 +474,8 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
 
 // The seven passes in order, each row unfiltered against the previous row of its pass and its
 // pixels converted straight into their columns of the bitmap.
-std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg)
+std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf,
+                                          Background *bg)
 {
     const i64 W = g.width, H = g.height, S = g.stride;
     i64 needed = 0;
@@ -462,7 +483,7 @@ std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std:
         if (const i64 len = PassRowBytes(W, g.bits, pass); len > 0)
             needed += PassRows(H, pass) * (len + 1);
     if (i64(buf.size()) < needed)
-        buf.resize(std::size_t(needed));  // data missing from a short stream reads as zero bytes
+        buf.resize(std::size_t(needed)); // data missing from a short stream reads as zero bytes
     std::vector<u8> out(std::size_t(S * H), 0);
     std::vector<u8> rows(std::size_t(2 * g.stored));
     u8 *cur = rows.data(), *prior = rows.data() + g.stored;
@@ -488,15 +509,15 @@ std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std:
 void DecodeAccess::setPalette(LoadPNG &s, const Plan &p)
 {
     if (p.outBits == 1) {
-        if (s.colorType_ == 3)
-            CBitmap::SetPalette1Bit(s.palette_);
+        if (s.m_colorType == 3)
+            CBitmap::SetPalette1Bit(s.m_palette);
         else
             CBitmap::SetMonochromePalette(1);
-    } else if (p.outBits == 4 && s.colorType_ == 3) {
-        CBitmap::SetPalette4Bit(s.palette_);
-    } else if (p.outBits == 8 && s.colorType_ == 3) {
-        CBitmap::SetPalette8Bit(s.palette_);
+    } else if (p.outBits == 4 && s.m_colorType == 3) {
+        CBitmap::SetPalette4Bit(s.m_palette);
+    } else if (p.outBits == 8 && s.m_colorType == 3) {
+        CBitmap::SetPalette8Bit(s.m_palette);
     }
 }
 
-}  // namespace png
+} // namespace png

@@ -9,12 +9,18 @@ namespace png {
 constexpr std::int64_t BitsPerPixel(int colorType, int depth)
 {
     switch (colorType) {
-    case 0: return depth;
-    case 2: return 3 * std::int64_t(depth);
-    case 3: return depth;
-    case 4: return 2 * std::int64_t(depth);
-    case 6: return 4 * std::int64_t(depth);
-    default: return 0;
+    case 0:
+        return depth;
+    case 2:
+        return 3 * std::int64_t(depth);
+    case 3:
+        return depth;
+    case 4:
+        return 2 * std::int64_t(depth);
+    case 6:
+        return 4 * std::int64_t(depth);
+    default:
+        return 0;
     }
 }
 
@@ -25,7 +31,10 @@ constexpr int BytesPerPixel(std::int64_t bits) { return bits / 8 == 0 ? 1 : int(
 constexpr std::int64_t RowBytes(std::int64_t width, std::int64_t bits) { return (width * bits + 7) / 8 + 1; }
 
 // Row length of a bitmap: whole 32-bit words.
-constexpr std::int64_t DIBStride(std::int64_t width, std::int64_t bits) { return (bits * width + 31) / 32 * 4; }
+constexpr std::int64_t DIBStride(std::int64_t width, std::int64_t bits)
+{
+    return (bits * width + 31) / 32 * 4;
+}
 
 // One Adam7 pass: first column and row, and their steps.
 struct Adam7Pass {
@@ -50,4 +59,4 @@ constexpr std::int64_t PassRowBytes(std::int64_t width, std::int64_t bits, const
     return bits >= 8 ? n * (bits / 8) : (n * bits + 7) / 8;
 }
 
-}  // namespace png
+} // namespace png

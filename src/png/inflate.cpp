@@ -23,12 +23,14 @@ namespace png {
 
 namespace {
 
-std::function<void(const char *)> &messageHandler() {
+std::function<void(const char *)> &messageHandler()
+{
     static std::function<void(const char *)> handler;
     return handler;
 }
 
-void showMessage(const char *text) {
+void showMessage(const char *text)
+{
     if (const auto &handler = messageHandler())
         handler(text);
 }
@@ -57,18 +59,18 @@ constexpr int kLitRootBits = 10;
 constexpr int kDistRootBits = 8;
 constexpr int kCodeLenBits = 7;
 
-constexpr std::array<std::uint16_t, 32> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,
-                                                       17, 19, 23, 27, 31, 35, 43, 51,  59,  67,  83,
-                                                       99, 115, 131, 163, 195, 227, 258, 0, 0, 0};
+constexpr std::array<std::uint16_t, 32> kLengthBase = {3,  4,   5,   6,   7,   8,   9,   10, 11, 13, 15,
+                                                       17, 19,  23,  27,  31,  35,  43,  51, 59, 67, 83,
+                                                       99, 115, 131, 163, 195, 227, 258, 0,  0,  0};
 constexpr std::array<std::uint8_t, 32> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
                                                        3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0, 0};
 constexpr std::array<std::uint16_t, 32> kDistBase = {
-    1,    2,    3,    4,    5,    7,     9,     13,    17,    25,    33,    49,    65,    97,    129,   193,
-    257,  385,  513,  769,  1025, 1537,  2049,  3073,  4097,  6145,  8193,  12289, 16385, 24577, 32769, 49153};
-constexpr std::array<std::uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                     7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::array<std::uint8_t, 32> kDistExtra = {
+    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                          11, 4,  12, 3, 13, 2, 14, 1, 15};
+                                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr std::uint32_t lowMask(int n) { return (std::uint32_t{1} << n) - 1; }
 
@@ -81,7 +83,8 @@ struct EntryTemplates {
     std::array<std::uint32_t, 19> codeLen{};
 };
 
-constexpr EntryTemplates makeTemplates() {
+constexpr EntryTemplates makeTemplates()
+{
     EntryTemplates t;
     for (unsigned s = 0; s < 288; ++s) {
         if (s < 256)
@@ -89,7 +92,8 @@ constexpr EntryTemplates makeTemplates() {
         else if (s == 256)
             t.litLen[s] = kEndOfBlock;
         else
-            t.litLen[s] = (unsigned{kLengthExtra[s - 257]} << kFieldShift) | (unsigned{kLengthBase[s - 257]} << 16);
+            t.litLen[s] =
+                (unsigned{kLengthExtra[s - 257]} << kFieldShift) | (unsigned{kLengthBase[s - 257]} << 16);
     }
     for (unsigned s = 0; s < 32; ++s)
         t.dist[s] = (unsigned{kDistExtra[s]} << kFieldShift) | (unsigned{kDistBase[s]} << 16);
@@ -102,19 +106,20 @@ constexpr EntryTemplates kTemplates = makeTemplates();
 
 // A literal's entry also holds its length in the field that a literal pair uses for the first
 // code, so that a careful decoder can take just one literal from either.
-std::uint32_t makeEntry(std::uint32_t tmpl, int length) {
+std::uint32_t makeEntry(std::uint32_t tmpl, int length)
+{
     const auto n = static_cast<std::uint32_t>(length);
     return tmpl | n | (tmpl & kLiteral ? n << kFieldShift : 0);
 }
 
-}  // namespace
+} // namespace
 
 // A decoding table: entries indexed by the next rootBits input bits; codes longer than that
 // continue in a second-level table whose offset and size the root entry holds.
 struct Table {
     std::vector<std::uint32_t> entries;
     int rootBits = 0;
-    int longest = 0;  // longest code length: how far the byte-wise reader looks ahead
+    int longest = 0; // longest code length: how far the byte-wise reader looks ahead
 };
 
 struct HuffmanTables {
@@ -122,7 +127,8 @@ struct HuffmanTables {
     Table dist;
 };
 
-std::uint32_t ReverseBits(std::uint32_t code, int n) {
+std::uint32_t ReverseBits(std::uint32_t code, int n)
+{
     std::uint32_t result = 0;
     for (int i = 0; i < n; ++i) {
         result = (result << 1) | (code & 1);
@@ -142,20 +148,23 @@ constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
 }();
 
 // The n low bits of code reversed, n from 1 to 15.
-std::uint32_t reverse(std::uint32_t code, int n) {
-    const std::uint32_t r = std::uint32_t{kReversedBytes[code & 0xFF]} << 8 | kReversedBytes[(code >> 8) & 0xFF];
+std::uint32_t reverse(std::uint32_t code, int n)
+{
+    const std::uint32_t r =
+        std::uint32_t{kReversedBytes[code & 0xFF]} << 8 | kReversedBytes[(code >> 8) & 0xFF];
     return r >> (16 - n);
 }
 
 // Builds a table for the canonical code given by lengths. Only a complete code is accepted:
 // an over-subscribed or incomplete one (also a single code, or none) returns false.
-bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits) {
+bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet alphabet, int rootBits)
+{
     // The symbols of each length as bit masks, 64 symbols a word; reading them back by length
     // gives the canonical order and the counts. (Counting into an array instead makes each
     // step wait on the last one's store whenever a length repeats.)
     std::uint64_t masks[16][5];
     std::uint16_t sorted[288];
-    int lengthCount[32] = {};  // room past 15 keeps the second-level sizing loop in bounds
+    int lengthCount[32] = {}; // room past 15 keeps the second-level sizing loop in bounds
     {
         const int words = (count + 63) / 64;
         const int maxLength = alphabet == Alphabet::CodeLen ? 7 : 15;
@@ -170,7 +179,8 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
             for (int n = 1; n <= maxLength; ++n) {
                 const __m128i k = _mm_set1_epi8(static_cast<char>(n));
                 const auto bits = [&k](__m128i v) {
-                    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
+                    return static_cast<std::uint64_t>(
+                        static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))));
                 };
                 masks[n][w] = bits(v0) | bits(v1) << 16 | bits(v2) << 32 | bits(v3) << 48;
             }
@@ -251,7 +261,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     int len = rootBits + 1;
     int remaining = done ? 0 : lengthCount[len];
     std::uint32_t code = done ? 0 : reverse(firstCode[len], len);
-    const auto advance = [&code](int n) {  // next canonical code of n bits, reversed
+    const auto advance = [&code](int n) { // next canonical code of n bits, reversed
         const std::uint32_t top = std::uint32_t{1} << (31 - std::countl_zero(code ^ lowMask(n)));
         code = (code & (top - 1)) | top;
     };
@@ -292,7 +302,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     if (pairCount > 0) {
         // Pair up literals whose two codes fit in the root bits: behind a first code of n bits,
         // the next rootBits - n bits select the second code's entry directly.
-        const int shortestLiteral = pairLength[0];  // codes were recorded shortest first
+        const int shortestLiteral = pairLength[0]; // codes were recorded shortest first
         // Second codes are read below index 2^(rootBits - shortestLiteral), from the entries as
         // they were before pairing.
         std::uint32_t singles[1u << kLitRootBits];
@@ -314,7 +324,8 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
     return true;
 }
 
-std::uint64_t load64(const std::uint8_t *p) {
+std::uint64_t load64(const std::uint8_t *p)
+{
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     if constexpr (std::endian::native == std::endian::big)
@@ -324,7 +335,8 @@ std::uint64_t load64(const std::uint8_t *p) {
 
 void store64(std::uint8_t *p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 
-void store16(std::uint8_t *p, std::uint32_t v) {
+void store16(std::uint8_t *p, std::uint32_t v)
+{
     auto half = static_cast<std::uint16_t>(v);
     if constexpr (std::endian::native == std::endian::big)
         half = static_cast<std::uint16_t>(half >> 8 | half << 8);
@@ -349,10 +361,12 @@ class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> data, std::uint8_t *out, std::size_t capacity, bool deflate64,
             std::unique_ptr<HuffmanTables> &fixed)
-        : inBegin_(data.data()), in_(data.data()), inEnd_(data.data() + data.size()), outBegin_(out),
-          out_(out), outEnd_(out + capacity), deflate64_(deflate64), fixed_(fixed) {}
+        : m_inBegin(data.data()), m_in(data.data()), m_inEnd(data.data() + data.size()), m_outBegin(out),
+          m_out(out), m_outEnd(out + capacity), m_deflate64(deflate64), m_fixed(fixed)
+    {}
 
-    int run() {
+    int run()
+    {
         for (;;) {
             std::uint32_t isFinal = 0, type = 0;
             if (!getBits(1, isFinal) || !getBits(2, type))
@@ -366,7 +380,7 @@ public:
                 const Header header = type == 1 ? useFixed() : readDynamic();
                 if (header != Header::Ok)
                     return finish(header == Header::TreeError ? Stop::TreeError : Stop::Error);
-                stop = deflate64_ ? huffmanBlock<true>() : huffmanBlock<false>();
+                stop = m_deflate64 ? huffmanBlock<true>() : huffmanBlock<false>();
             }
             if (stop != Stop::None)
                 return finish(stop);
@@ -375,112 +389,122 @@ public:
         }
     }
 
-    std::size_t written() const { return static_cast<std::size_t>(out_ - outBegin_); }
+    std::size_t written() const { return static_cast<std::size_t>(m_out - m_outBegin); }
 
 private:
-    int finish(Stop stop) {
+    int finish(Stop stop)
+    {
         if (stop == Stop::Error)
-            status_ = kInflateError;
-        treeError_ = stop == Stop::TreeError;
-        limitHit_ = stop == Stop::Limit;
-        return status_;
+            m_status = kInflateError;
+        m_treeError = stop == Stop::TreeError;
+        m_limitHit = stop == Stop::Limit;
+        return m_status;
     }
 
 public:
-    bool treeError_ = false;
-    bool limitHit_ = false;
+    bool m_treeError = false;
+    bool m_limitHit = false;
 
 private:
     // Bits read so far, counting any zero bits read past the end of the input.
-    std::int64_t consumed() const { return 8 * (in_ - inBegin_) - bits_; }
+    std::int64_t consumed() const { return 8 * (m_in - m_inBegin) - m_bits; }
 
-    void refillCareful() {
-        while (bits_ < 56 && in_ < inEnd_) {
-            buf_ |= std::uint64_t{*in_++} << bits_;
-            bits_ += 8;
+    void refillCareful()
+    {
+        while (m_bits < 56 && m_in < m_inEnd) {
+            m_buf |= std::uint64_t{*m_in++} << m_bits;
+            m_bits += 8;
         }
     }
 
-    // Unchecked: needs 8 readable bytes at in_. Leaves 56 to 63 bits in the buffer.
-    void refillFast() {
-        buf_ |= load64(in_) << bits_;
-        in_ += (63 - bits_) >> 3;
-        bits_ |= 56;
+    // Unchecked: needs 8 readable bytes at m_in. Leaves 56 to 63 bits in the buffer.
+    void refillFast()
+    {
+        m_buf |= load64(m_in) << m_bits;
+        m_in += (63 - m_bits) >> 3;
+        m_bits |= 56;
     }
 
     // Away from the end of the input, whole words; near it, byte by byte.
-    void refill() {
-        if (inEnd_ - in_ >= 8)
+    void refill()
+    {
+        if (m_inEnd - m_in >= 8)
             refillFast();
         else
             refillCareful();
     }
 
     // n > 0 bits must all come from the input; false when they do not.
-    bool getBits(int n, std::uint32_t &value) {
+    bool getBits(int n, std::uint32_t &value)
+    {
         refill();
-        if (bits_ < n)
+        if (m_bits < n)
             return false;
-        value = static_cast<std::uint32_t>(buf_) & lowMask(n);
-        buf_ >>= n;
-        bits_ -= n;
+        value = static_cast<std::uint32_t>(m_buf) & lowMask(n);
+        m_buf >>= n;
+        m_bits -= n;
         return true;
     }
 
     // One code through a table, one symbol at a time. A code may end in the zero bits past
     // the end of the input, but some of its bits must be real.
-    bool decodeCareful(const Table &table, std::uint32_t &entry) {
-        if (inEnd_ - in_ >= kNoLookAhead) {
+    bool decodeCareful(const Table &table, std::uint32_t &entry)
+    {
+        if (m_inEnd - m_in >= kNoLookAhead) {
             refillFast();
         } else {
             refillCareful();
-            if (bits_ <= 0)
+            if (m_bits <= 0)
                 return false;
-            lookAhead_ = std::max(lookAhead_, consumed() + table.longest);
+            m_lookAhead = std::max(m_lookAhead, consumed() + table.longest);
         }
         entry = lookup(table);
-        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry);  // one literal only
-        buf_ >>= n;
-        bits_ -= n;
+        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry); // one literal only
+        m_buf >>= n;
+        m_bits -= n;
         return true;
     }
 
-    std::uint32_t lookup(const Table &table) const {
+    std::uint32_t lookup(const Table &table) const
+    {
         const std::uint32_t *entries = table.entries.data();
-        std::uint32_t entry = entries[buf_ & lowMask(table.rootBits)];
+        std::uint32_t entry = entries[m_buf & lowMask(table.rootBits)];
         if (entry & kSubtable)
-            entry = entries[(entry >> 16) + ((buf_ >> table.rootBits) & lowMask(fieldBits(entry)))];
+            entry = entries[(entry >> 16) + ((m_buf >> table.rootBits) & lowMask(fieldBits(entry)))];
         return entry;
     }
 
-    Stop storedBlock() {
+    Stop storedBlock()
+    {
         // The byte-wise reader would have loaded input up to the furthest any code lookup looked
         // ahead; its end-of-input check counts those bytes as read.
-        const std::int64_t inputSize = inEnd_ - inBegin_;
+        const std::int64_t inputSize = m_inEnd - m_inBegin;
         const std::int64_t used = consumed();
         const std::int64_t aligned = (used + 7) / 8;
-        const std::int64_t loaded = std::min(inputSize, std::max(aligned, (lookAhead_ + 7) / 8));
+        const std::int64_t loaded = std::min(inputSize, std::max(aligned, (m_lookAhead + 7) / 8));
         if (loaded + 4 > inputSize - 1)
             return Stop::Error;
-        const std::uint8_t *p = inBegin_ + aligned;
+        const std::uint8_t *p = m_inBegin + aligned;
         const unsigned len = p[0] | (p[1] << 8);
         const unsigned nlen = p[2] | (p[3] << 8);
         if (len != (~nlen & 0xFFFF))
-            status_ = kInflateStoredLength;
+            m_status = kInflateStoredLength;
         p += 4;
-        if (static_cast<std::int64_t>(len) > inEnd_ - p || static_cast<std::ptrdiff_t>(len) > outEnd_ - out_)
+        if (static_cast<std::int64_t>(len) > m_inEnd - p ||
+            static_cast<std::ptrdiff_t>(len) > m_outEnd - m_out)
             return Stop::Error;
-        std::memcpy(out_, p, len);
-        out_ += len;
-        in_ = p + len;
-        buf_ = 0;
-        bits_ = 0;
-        lookAhead_ = 0;
+        std::memcpy(m_out, p, len);
+        m_out += len;
+        m_in = p + len;
+        m_buf = 0;
+        m_bits = 0;
+        m_lookAhead = 0;
         return Stop::None;
     }
 
-    Header useFixed() {
-        if (!fixed_) {
+    Header useFixed()
+    {
+        if (!m_fixed) {
             auto tables = std::make_unique<HuffmanTables>();
             std::uint8_t lengths[288];
             std::fill(lengths, lengths + 144, 8);
@@ -491,15 +515,16 @@ private:
                 return Header::TreeError;
             std::fill(lengths, lengths + 32, 5);
             buildTable(tables->dist, lengths, 32, Alphabet::Dist, kDistRootBits);
-            fixed_ = std::move(tables);
+            m_fixed = std::move(tables);
         }
-        litLen_ = &fixed_->litLen;
-        dist_ = &fixed_->dist;
+        m_litLen = &m_fixed->litLen;
+        m_dist = &m_fixed->dist;
         return Header::Ok;
     }
 
     // Reads a dynamic block header and builds its tables.
-    Header readDynamic() {
+    Header readDynamic()
+    {
         std::uint32_t hlit, hdist, hclen;
         if (!getBits(5, hlit) || !getBits(5, hdist) || !getBits(4, hclen))
             return Header::InputEnded;
@@ -513,24 +538,24 @@ private:
                 return Header::InputEnded;
             codeLengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(v);
         }
-        if (!buildTable(codeLenTable_, codeLengths, 19, Alphabet::CodeLen, kCodeLenBits))
+        if (!buildTable(m_codeLenTable, codeLengths, 19, Alphabet::CodeLen, kCodeLenBits))
             return Header::TreeError;
 
         std::uint8_t lengths[288 + 32];
         const std::uint32_t total = hlit + hdist;
         std::uint32_t filled = 0;
-        const std::uint32_t *const codeLenEntries = codeLenTable_.entries.data();
+        const std::uint32_t *const codeLenEntries = m_codeLenTable.entries.data();
         while (filled < total) {
             // Away from the end of the input, one refill covers a code and its repeat bits.
-            const bool plenty = inEnd_ - in_ >= kNoLookAhead;
+            const bool plenty = m_inEnd - m_in >= kNoLookAhead;
             std::uint32_t entry;
             if (plenty) {
-                if (bits_ < 14)
+                if (m_bits < 14)
                     refillFast();
-                entry = codeLenEntries[buf_ & lowMask(kCodeLenBits)];
-                buf_ >>= codeBits(entry);
-                bits_ -= codeBits(entry);
-            } else if (!decodeCareful(codeLenTable_, entry)) {
+                entry = codeLenEntries[m_buf & lowMask(kCodeLenBits)];
+                m_buf >>= codeBits(entry);
+                m_bits -= codeBits(entry);
+            } else if (!decodeCareful(m_codeLenTable, entry)) {
                 return Header::InputEnded;
             }
             const std::uint32_t symbol = entry >> 16;
@@ -545,9 +570,9 @@ private:
             const int repeatBits = kRepeatBits[symbol - 16];
             std::uint32_t repeat;
             if (plenty) {
-                repeat = static_cast<std::uint32_t>(buf_) & lowMask(repeatBits);
-                buf_ >>= repeatBits;
-                bits_ -= repeatBits;
+                repeat = static_cast<std::uint32_t>(m_buf) & lowMask(repeatBits);
+                m_buf >>= repeatBits;
+                m_bits -= repeatBits;
             } else if (!getBits(repeatBits, repeat)) {
                 return Header::InputEnded;
             }
@@ -558,50 +583,53 @@ private:
             std::memset(lengths + filled, value, repeat);
             filled += repeat;
         }
-        if (!buildTable(dynamic_.litLen, lengths, static_cast<int>(hlit), Alphabet::LitLen, kLitRootBits) ||
-            !buildTable(dynamic_.dist, lengths + hlit, static_cast<int>(hdist), Alphabet::Dist, kDistRootBits))
+        if (!buildTable(m_dynamic.litLen, lengths, static_cast<int>(hlit), Alphabet::LitLen, kLitRootBits) ||
+            !buildTable(m_dynamic.dist, lengths + hlit, static_cast<int>(hdist), Alphabet::Dist,
+                        kDistRootBits))
             return Header::TreeError;
-        litLen_ = &dynamic_.litLen;
-        dist_ = &dynamic_.dist;
+        m_litLen = &m_dynamic.litLen;
+        m_dist = &m_dynamic.dist;
         return Header::Ok;
     }
 
-    // Copies a match byte by byte under every output rule; false ends decoding (status_ or the
+    // Copies a match byte by byte under every output rule; false ends decoding (m_status or the
     // limit already settled by the caller's Stop).
-    Stop copyCareful(std::uint32_t length, std::uint32_t distance) {
+    Stop copyCareful(std::uint32_t length, std::uint32_t distance)
+    {
         if (length == 0)
             return Stop::None;
-        if (out_ == outEnd_)
+        if (m_out == m_outEnd)
             return Stop::Limit;
-        if (distance > static_cast<std::uint32_t>(out_ - outBegin_))
+        if (distance > static_cast<std::uint32_t>(m_out - m_outBegin))
             return Stop::Error;
-        const std::uint8_t *src = out_ - distance;
-        const std::size_t room = static_cast<std::size_t>(outEnd_ - out_);
+        const std::uint8_t *src = m_out - distance;
+        const std::size_t room = static_cast<std::size_t>(m_outEnd - m_out);
         const std::size_t n = std::min<std::size_t>(length, room);
         for (std::size_t i = 0; i < n; ++i)
-            out_[i] = src[i];
-        out_ += n;
+            m_out[i] = src[i];
+        m_out += n;
         return n < length ? Stop::Limit : Stop::None;
     }
 
     template <bool Deflate64>
-    Stop huffmanBlock() {
+    Stop huffmanBlock()
+    {
         for (;;) {
-            if (inEnd_ - in_ >= kFastInput && outEnd_ - out_ >= kFastOutput) {
+            if (m_inEnd - m_in >= kFastInput && m_outEnd - m_out >= kFastOutput) {
                 const Stop stop = fastLoop<Deflate64>();
                 if (stop == Stop::None)
-                    return Stop::None;  // end of block
+                    return Stop::None; // end of block
                 if (stop != Stop::Leave)
                     return stop;
             }
             // One symbol, carefully.
             std::uint32_t entry;
-            if (!decodeCareful(*litLen_, entry))
+            if (!decodeCareful(*m_litLen, entry))
                 return Stop::Error;
             if (entry & kLiterals) {
-                if (out_ == outEnd_)
+                if (m_out == m_outEnd)
                     return Stop::Limit;
-                *out_++ = static_cast<std::uint8_t>(entry >> 16);
+                *m_out++ = static_cast<std::uint8_t>(entry >> 16);
                 continue;
             }
             if (entry & kEndOfBlock)
@@ -616,7 +644,7 @@ private:
                     return Stop::Error;
                 length = 3 + extra;
             }
-            if (!decodeCareful(*dist_, entry))
+            if (!decodeCareful(*m_dist, entry))
                 return Stop::Error;
             std::uint32_t distance = entry >> 16;
             const int distBits = fieldBits(entry);
@@ -634,19 +662,20 @@ private:
     // continues carefully), Error for a distance before the start of the output, Limit when a
     // long Deflate64 match reaches the output limit.
     template <bool Deflate64>
-    Stop fastLoop() {
-        const std::uint32_t *lit = litLen_->entries.data();
-        const std::uint32_t *dst = dist_->entries.data();
-        const int litRoot = litLen_->rootBits;
-        const int distRoot = dist_->rootBits;
+    Stop fastLoop()
+    {
+        const std::uint32_t *lit = m_litLen->entries.data();
+        const std::uint32_t *dst = m_dist->entries.data();
+        const int litRoot = m_litLen->rootBits;
+        const int distRoot = m_dist->rootBits;
         const std::uint64_t litMask = lowMask(litRoot);
         const std::uint64_t distMask = lowMask(distRoot);
-        const std::uint8_t *const inLimit = inEnd_ - kFastInput;
-        std::uint8_t *const outLimit = outEnd_ - kFastOutput;
-        std::uint64_t buf = buf_;
-        int bits = bits_;
-        const std::uint8_t *in = in_;
-        std::uint8_t *out = out_;
+        const std::uint8_t *const inLimit = m_inEnd - kFastInput;
+        std::uint8_t *const outLimit = m_outEnd - kFastOutput;
+        std::uint64_t buf = m_buf;
+        int bits = m_bits;
+        const std::uint8_t *in = m_in;
+        std::uint8_t *out = m_out;
         Stop result = Stop::Leave;
 
         while (in <= inLimit && out <= outLimit) {
@@ -729,7 +758,7 @@ private:
                 buf >>= dExtraBits;
                 bits -= dCodeBits + dExtraBits;
 
-                const std::size_t produced = static_cast<std::size_t>(out - outBegin_);
+                const std::size_t produced = static_cast<std::size_t>(out - m_outBegin);
                 if (distance > produced) [[unlikely]] {
                     if (length == 0)
                         continue;
@@ -738,14 +767,14 @@ private:
                 }
                 if (Deflate64 && length > 258) {
                     // Long Deflate64 match: hand it to the careful copy.
-                    buf_ = buf;
-                    bits_ = bits;
-                    in_ = in;
-                    out_ = out;
+                    m_buf = buf;
+                    m_bits = bits;
+                    m_in = in;
+                    m_out = out;
                     const Stop stop = copyCareful(length, distance);
                     if (stop != Stop::None)
                         return stop;
-                    out = out_;
+                    out = m_out;
                     continue;
                 }
                 std::uint8_t *const end = out + length;
@@ -790,34 +819,34 @@ private:
                 out = end;
             }
         }
-        buf_ = buf;
-        bits_ = bits;
-        in_ = in;
-        out_ = out;
+        m_buf = buf;
+        m_bits = bits;
+        m_in = in;
+        m_out = out;
         return result;
     }
 
-    const std::uint8_t *const inBegin_;
-    const std::uint8_t *in_;
-    const std::uint8_t *const inEnd_;
-    std::uint8_t *const outBegin_;
-    std::uint8_t *out_;
-    std::uint8_t *const outEnd_;
-    const bool deflate64_;
-    std::unique_ptr<HuffmanTables> &fixed_;
+    const std::uint8_t *const m_inBegin;
+    const std::uint8_t *m_in;
+    const std::uint8_t *const m_inEnd;
+    std::uint8_t *const m_outBegin;
+    std::uint8_t *m_out;
+    std::uint8_t *const m_outEnd;
+    const bool m_deflate64;
+    std::unique_ptr<HuffmanTables> &m_fixed;
 
-    std::uint64_t buf_ = 0;
-    int bits_ = 0;                // may go below 0 when a code ends past the input
-    std::int64_t lookAhead_ = 0;  // furthest bit a careful code lookup looked at
-    int status_ = kInflateOk;
+    std::uint64_t m_buf = 0;
+    int m_bits = 0;               // may go below 0 when a code ends past the input
+    std::int64_t m_lookAhead = 0; // furthest bit a careful code lookup looked at
+    int m_status = kInflateOk;
 
-    HuffmanTables dynamic_;
-    Table codeLenTable_;
-    const Table *litLen_ = nullptr;
-    const Table *dist_ = nullptr;
+    HuffmanTables m_dynamic;
+    Table m_codeLenTable;
+    const Table *m_litLen = nullptr;
+    const Table *m_dist = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 Inflater::Inflater() = default;
 Inflater::~Inflater() = default;
@@ -825,7 +854,8 @@ Inflater::Inflater(Inflater &&) noexcept = default;
 Inflater &Inflater::operator=(Inflater &&) noexcept = default;
 
 int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
-                      std::vector<std::uint8_t> &out) {
+                      std::vector<std::uint8_t> &out)
+{
     // Bytes at indices 0 .. predictedSize + margin may be written. Slack past that lets the fast
     // copies overrun without checks; it is trimmed away.
     if (predictedSize > kInflateMaxPredicted) {
@@ -845,22 +875,23 @@ int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedS
     constexpr std::size_t kSlack = 16;
     if (out.size() < capacity + kSlack)
         out.resize(capacity + kSlack);
-    Decoder decoder(data, out.data(), capacity, deflate64, fixed_);
+    Decoder decoder(data, out.data(), capacity, deflate64, m_fixed);
     const int status = decoder.run();
-    if (decoder.treeError_) {
+    if (decoder.m_treeError) {
         showMessage("Error in tree creation (Static)");
         out.assign(data.begin(), data.end());
         return status;
     }
     std::size_t written = decoder.written();
-    if (decoder.limitHit_)
+    if (decoder.m_limitHit)
         written = capacity - 1;
     out.resize(written);
     return status;
 }
 
-void setMessageHandler(std::function<void(const char *text)> handler) {
+void setMessageHandler(std::function<void(const char *text)> handler)
+{
     messageHandler() = std::move(handler);
 }
 
-}  // namespace png
+} // namespace png

@@ -12,17 +12,17 @@ namespace png {
 
 // Status values returned by Inflater::Inflate.
 inline constexpr int kInflateOk = 0;
-inline constexpr int kInflateError = -1;         // bad block type, truncated or oversized stored block
-inline constexpr int kInflateStoredLength = -2;  // NLEN of a stored block is not ~LEN (block still copied)
+inline constexpr int kInflateError = -1;        // bad block type, truncated or oversized stored block
+inline constexpr int kInflateStoredLength = -2; // NLEN of a stored block is not ~LEN (block still copied)
 
 // Extra output the decoder allows beyond the predicted size.
 inline constexpr std::size_t kInflateMargin = 100;
 // Largest predicted size accepted; a bigger one returns kInflateError with nothing allocated.
 inline constexpr std::size_t kInflateMaxPredicted = std::size_t{1} << 30;
 
-struct HuffmanTables;  // decoding tables, defined in inflate.cpp
+struct HuffmanTables; // decoding tables, defined in inflate.cpp
 
-class Inflater {  // keeps the fixed tables between calls for the life of the object
+class Inflater { // keeps the fixed tables between calls for the life of the object
 public:
     Inflater();
     ~Inflater();
@@ -45,7 +45,7 @@ public:
                 std::vector<std::uint8_t> &out);
 
 private:
-    std::unique_ptr<HuffmanTables> fixed_;  // built by the first fixed block, then reused
+    std::unique_ptr<HuffmanTables> m_fixed; // built by the first fixed block, then reused
 };
 
 // The n low bits of code in reverse order (n from 0 to 16).
@@ -55,4 +55,4 @@ std::uint32_t ReverseBits(std::uint32_t code, int n);
 // connects this to its message box. The default does nothing.
 void setMessageHandler(std::function<void(const char *text)> handler);
 
-}  // namespace png
+} // namespace png

@@ -20,4 +20,4 @@ public:
     virtual void drawCurrentBitmap(int width, int height, int x, int y, bool setToBG) = 0;
 };
 
-}  // namespace png
+} // namespace png

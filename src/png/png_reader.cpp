@@ -29,10 +29,10 @@ public:
     {
         struct stat st {};
         if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return;  // missing, or a folder, a device...
+            return; // missing, or a folder, a device...
         f_ = std::fopen(name.c_str(), "rb");
         if (f_)
-            size_ = std::uint64_t(st.st_size);
+            m_size = std::uint64_t(st.st_size);
     }
     ~FileSource() override
     {
@@ -40,18 +40,18 @@ public:
             std::fclose(f_);
     }
     bool ok() const { return f_ != nullptr; }
-    std::uint64_t size() const override { return size_; }
+    std::uint64_t size() const override { return m_size; }
     std::size_t read(std::uint8_t *dst, std::size_t n) override
     {
         const std::size_t got = n ? std::fread(dst, 1, n, f_) : 0;
-        pos_ += got;
+        m_pos += got;
         return got;
     }
-    std::uint64_t position() const override { return pos_; }
+    std::uint64_t position() const override { return m_pos; }
 
 private:
     std::FILE *f_ = nullptr;
-    std::uint64_t size_ = 0, pos_ = 0;
+    std::uint64_t m_size = 0, m_pos = 0;
 };
 
 class MemorySource final : public LoadPNG::Source {
@@ -60,20 +60,23 @@ public:
     std::uint64_t size() const override { return b_.size(); }
     std::size_t read(std::uint8_t *dst, std::size_t n) override
     {
-        const std::size_t got = std::min(n, b_.size() - pos_);
+        const std::size_t got = std::min(n, b_.size() - m_pos);
         if (got)
-            std::memcpy(dst, b_.data() + pos_, got);
-        pos_ += got;
+            std::memcpy(dst, b_.data() + m_pos, got);
+        m_pos += got;
         return got;
     }
-    std::uint64_t position() const override { return pos_; }
+    std::uint64_t position() const override { return m_pos; }
 
 private:
     std::span<const std::uint8_t> b_;
-    std::size_t pos_ = 0;
+    std::size_t m_pos = 0;
 };
 
-std::uint32_t be32(const std::uint8_t *p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+std::uint32_t be32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 std::uint32_t be16(const std::uint8_t *p) { return std::uint32_t(p[0]) << 8 | p[1]; }
 
 constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -89,14 +92,14 @@ std::ptrdiff_t FindNul(std::span<const std::uint8_t> bytes, std::size_t start)
 
 int rgbValue(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-}  // namespace
+} // namespace
 
 int LoadPNG::OpenPNG(const std::string &filename)
 {
     resetForFile();
     FileSource src(filename);
     if (!src.ok()) {
-        errorNumber_ = 1;  // nothing to read: handled like an empty file
+        m_errorNumber = 1; // nothing to read: handled like an empty file
         return 0;
     }
     return open(src);
@@ -111,20 +114,20 @@ int LoadPNG::OpenPNGBytes(std::span<const std::uint8_t> file)
 
 void LoadPNG::resetForFile()
 {
-    errorNumber_ = 0;
-    haveAlpha_ = haveTransparence_ = hasBkgd_ = false;
-    bkgdColor_ = 0;
-    text_.clear();
-    zText_.clear();
-    modiTime_.clear();
-    gamma_ = 0;
-    palette_.clear();
-    transparency_.clear();
-    background_data_.clear();
-    imageData_.clear();
-    imageData_.shrink_to_fit();
-    depthOverride_ = 0;
-    refused_ = false;
+    m_errorNumber = 0;
+    m_haveAlpha = m_haveTransparence = m_hasBkgd = false;
+    m_bkgdColor = 0;
+    m_text.clear();
+    m_zText.clear();
+    m_modiTime.clear();
+    m_gamma = 0;
+    m_palette.clear();
+    m_transparency.clear();
+    m_background_data.clear();
+    m_imageData.clear();
+    m_imageData.shrink_to_fit();
+    m_depthOverride = 0;
+    m_refused = false;
 }
 
 int LoadPNG::open(Source &src)
@@ -132,7 +135,7 @@ int LoadPNG::open(Source &src)
     std::uint8_t sig[8] = {};
     src.read(sig, 8);
     if (std::memcmp(sig, kSignature, 8) != 0) {
-        errorNumber_ = 1;
+        m_errorNumber = 1;
         return 0;
     }
     const std::uint64_t fileSize = src.size();
@@ -140,62 +143,62 @@ int LoadPNG::open(Source &src)
     bool sawIend = false;
     for (;;) {
         if (sawIend) {
-            if (!imageData_.empty())
+            if (!m_imageData.empty())
                 DecodeImage();
             else
-                errorNumber_ = 4;
+                m_errorNumber = 4;
             return 0;
         }
         std::uint8_t head[8];
         if (src.read(head, 8) < 8) {
-            errorNumber_ = 3;
+            m_errorNumber = 3;
             return 0;
         }
         const std::uint64_t length = be32(head);
         // A length of 2^31 or more is negative in the file format's terms: treated as too long.
         if (length >= (std::uint64_t(1) << 31) || src.position() + length >= fileSize) {
-            errorNumber_ = 3;
+            m_errorNumber = 3;
             return 0;
         }
         const std::string type(reinterpret_cast<const char *>(head + 4), 4);
         std::uint8_t *dst;
         if (type == "IDAT") {
-            if (imageData_.capacity() == 0)
-                imageData_.reserve(std::size_t(fileSize));  // IDAT data never exceeds the file
-            const std::size_t at = imageData_.size();
-            imageData_.resize(at + length);
-            dst = imageData_.data() + at;
+            if (m_imageData.capacity() == 0)
+                m_imageData.reserve(std::size_t(fileSize)); // IDAT data never exceeds the file
+            const std::size_t at = m_imageData.size();
+            m_imageData.resize(at + length);
+            dst = m_imageData.data() + at;
         } else {
             data.resize(length);
             dst = data.data();
         }
-        src.read(dst, length);  // the length test above keeps this inside the file
+        src.read(dst, length); // the length test above keeps this inside the file
         std::uint8_t crc[4];
-        src.read(crc, 4);  // not verified
+        src.read(crc, 4); // not verified
         const std::span<const std::uint8_t> d(data);
         if (type == "IHDR") {
             readIHDR(d);
         } else if (type == "PLTE") {
-            palette_ = data;
+            m_palette = data;
         } else if (type == "IEND") {
             sawIend = true;
         } else if (type == "bKGD") {
-            background_data_ = data;
+            m_background_data = data;
             readBKGD();
-            hasBkgd_ = true;
+            m_hasBkgd = true;
         } else if (type == "gAMA") {
             if (d.size() >= 4)
-                gamma_ = std::int32_t(be32(d.data()));
+                m_gamma = std::int32_t(be32(d.data()));
         } else if (type == "tEXt") {
-            text_.append(reinterpret_cast<const char *>(d.data()), d.size());
-            text_.push_back('\0');
+            m_text.append(reinterpret_cast<const char *>(d.data()), d.size());
+            m_text.push_back('\0');
         } else if (type == "zTXt") {
             readZTXT(d);
         } else if (type == "tIME") {
             readTIME(d);
         } else if (type == "tRNS") {
-            transparency_ = data;
-            haveTransparence_ = true;
+            m_transparency = data;
+            m_haveTransparence = true;
         }
     }
 }
@@ -203,24 +206,24 @@ int LoadPNG::open(Source &src)
 void LoadPNG::readIHDR(std::span<const std::uint8_t> d)
 {
     if (d.size() < 13)
-        return;  // too short to hold the header: the old values stay
-    width_ = std::int32_t(be32(d.data()));
-    height_ = std::int32_t(be32(d.data() + 4));
-    bitDepth_ = d[8];
-    colorType_ = d[9];
-    compression_ = d[10];
-    filter_ = d[11];
-    interlacing_ = d[12];
+        return; // too short to hold the header: the old values stay
+    m_width = std::int32_t(be32(d.data()));
+    m_height = std::int32_t(be32(d.data() + 4));
+    m_bitDepth = d[8];
+    m_colorType = d[9];
+    m_compression = d[10];
+    m_filter = d[11];
+    m_interlacing = d[12];
 }
 
 void LoadPNG::readBKGD()
 {
-    const auto &b = background_data_;
-    const int d = bitDepth_;
-    const int ct = colorType_;
+    const auto &b = m_background_data;
+    const int d = m_bitDepth;
+    const int ct = m_colorType;
     if (ct != 0 && ct != 2 && ct != 3 && ct != 4 && ct != 6)
-        return;  // nothing to resolve the data against: the colour stays as it was
-    bkgdColor_ = 0;
+        return; // nothing to resolve the data against: the colour stays as it was
+    m_bkgdColor = 0;
     switch (ct) {
     case 0:
     case 4: {
@@ -230,7 +233,7 @@ void LoadPNG::readBKGD()
         const std::vector<std::uint8_t> ramp = CBitmap::MakeGrayPalette(d, false);
         if (g > (std::uint32_t(1) << d) - 1 || 3 * std::size_t(g) + 2 >= ramp.size())
             return;
-        bkgdColor_ = rgbValue(ramp[3 * g], ramp[3 * g + 1], ramp[3 * g + 2]);
+        m_bkgdColor = rgbValue(ramp[3 * g], ramp[3 * g + 1], ramp[3 * g + 2]);
         return;
     }
     case 2:
@@ -245,26 +248,27 @@ void LoadPNG::readBKGD()
                 return;
             c[i] = int(std::min(v, 255.0));
         }
-        bkgdColor_ = rgbValue(c[0], c[1], c[2]);
+        m_bkgdColor = rgbValue(c[0], c[1], c[2]);
         return;
     }
     case 3: {
         if (b.size() != 1)
             return;
         const std::size_t i = b[0];
-        if (3 * i + 2 < palette_.size())
-            bkgdColor_ = rgbValue(palette_[3 * i], palette_[3 * i + 1], palette_[3 * i + 2]);
+        if (3 * i + 2 < m_palette.size())
+            m_bkgdColor = rgbValue(m_palette[3 * i], m_palette[3 * i + 1], m_palette[3 * i + 2]);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
 void LoadPNG::readZTXT(std::span<const std::uint8_t> d)
 {
     const std::ptrdiff_t k = FindNul(d, 0);
-    zText_.append(reinterpret_cast<const char *>(d.data()), std::size_t(k + 1));
-    zText_.push_back('\0');
+    m_zText.append(reinterpret_cast<const char *>(d.data()), std::size_t(k + 1));
+    m_zText.push_back('\0');
     const std::size_t from = std::size_t(k) + 5;
     if (from < d.size()) {
         const std::span<const std::uint8_t> packed = d.subspan(from);
@@ -273,11 +277,11 @@ void LoadPNG::readZTXT(std::span<const std::uint8_t> d)
         const std::int64_t predicted = 12 * (std::int64_t(packed.size()) - 1);
         if (predicted <= kMaxInflateSize) {
             std::vector<std::uint8_t> text;
-            inflater_.Inflate(packed, std::size_t(std::max<std::int64_t>(predicted, 0)), false, text);
-            zText_.append(reinterpret_cast<const char *>(text.data()), text.size());
+            m_inflater.Inflate(packed, std::size_t(std::max<std::int64_t>(predicted, 0)), false, text);
+            m_zText.append(reinterpret_cast<const char *>(text.data()), text.size());
         }
     }
-    zText_.push_back('\0');
+    m_zText.push_back('\0');
 }
 
 void LoadPNG::readTIME(std::span<const std::uint8_t> d)
@@ -285,8 +289,9 @@ void LoadPNG::readTIME(std::span<const std::uint8_t> d)
     if (d.size() < 7)
         return;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%u %02d:%02d:%02d", d[3], d[2], be16(d.data()), d[4], d[5], d[6]);
-    modiTime_ = buf;
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%u %02d:%02d:%02d", d[3], d[2], be16(d.data()), d[4], d[5],
+                  d[6]);
+    m_modiTime = buf;
 }
 
-}  // namespace png
+} // namespace png

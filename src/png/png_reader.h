@@ -21,37 +21,37 @@ class LoadPNG {
 public:
     // Reads, decodes and draws the file; always 0, the outcome is in ErrorNumber.
     int OpenPNG(const std::string &filename);
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    int Bitdepht() const { return bitDepth_; }
-    int ColorType() const { return colorType_; }
-    int Compression() const { return compression_; }
-    int Filter() const { return filter_; }
-    int Interlacing() const { return interlacing_; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Bitdepht() const { return m_bitDepth; }
+    int ColorType() const { return m_colorType; }
+    int Compression() const { return m_compression; }
+    int Filter() const { return m_filter; }
+    int Interlacing() const { return m_interlacing; }
     // 0 read up to IEND, 1 no PNG signature, 3 a chunk reaches the end of the file,
     // 4 IEND without image data.
-    int ErrorNumber() const { return errorNumber_; }
-    bool HaveAlpha() const { return haveAlpha_; }
-    bool HaveTransparence() const { return haveTransparence_; }
-    void SetTrans(bool on) { setTrans_ = on; }
-    void SetAlpha(bool on) { setAlpha_ = on; }
-    bool HasBKGDChunk() const { return hasBkgd_; }
-    int BkgdColor() const { return bkgdColor_; }
+    int ErrorNumber() const { return m_errorNumber; }
+    bool HaveAlpha() const { return m_haveAlpha; }
+    bool HaveTransparence() const { return m_haveTransparence; }
+    void SetTrans(bool on) { m_setTrans = on; }
+    void SetAlpha(bool on) { m_setAlpha = on; }
+    bool HasBKGDChunk() const { return m_hasBkgd; }
+    int BkgdColor() const { return m_bkgdColor; }
     // Keyword, NUL, text, NUL for each tEXt (zTXt) chunk; bytes as in the file.
-    const std::string &Text() const { return text_; }
-    const std::string &zText() const { return zText_; }
-    const std::string &ModiTime() const { return modiTime_; }
-    double gama() const { return gamma_ / 100000.0; }
-    void BackgroundPicture(PictureSurface *surface) { background_ = surface; }
+    const std::string &Text() const { return m_text; }
+    const std::string &zText() const { return m_zText; }
+    const std::string &ModiTime() const { return m_modiTime; }
+    double gama() const { return m_gamma / 100000.0; }
+    void BackgroundPicture(PictureSurface *surface) { m_background = surface; }
     void SetOwnBkgndColor(bool ownBkgndOn, int backColor = 0)
     {
-        ownBkgndOn_ = ownBkgndOn;
-        ownBkgndColor_ = backColor;
+        m_ownBkgndOn = ownBkgndOn;
+        m_ownBkgndColor = backColor;
     }
-    void PicBox(PictureSurface *surface) { picBox_ = surface; }
+    void PicBox(PictureSurface *surface) { m_picBox = surface; }
     void SetToBkgrnd(bool setToBG, int x = 0, int y = 0)
     {
-        setToBG_ = setToBG;
+        m_setToBG = setToBG;
         x_ = x;
         y_ = y;
     }
@@ -60,9 +60,9 @@ public:
     int OpenPNGBytes(std::span<const std::uint8_t> file);
 
     // The last image was refused as too large (nothing drawn, nothing allocated).
-    bool Refused() const { return refused_; }
+    bool Refused() const { return m_refused; }
 
-    class Source;  // where the file's bytes come from
+    class Source; // where the file's bytes come from
 
 private:
     int open(Source &src);
@@ -73,26 +73,26 @@ private:
     void readTIME(std::span<const std::uint8_t> d);
     void DecodeImage();
 
-    std::vector<std::uint8_t> imageData_, palette_, transparency_, background_data_;
-    Inflater inflater_;
-    int depthOverride_ = 0;
-    int width_ = 0, height_ = 0, bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0,
-        interlacing_ = 0;
-    int errorNumber_ = 0;
-    bool setAlpha_ = false, haveAlpha_ = false, haveTransparence_ = false, setTrans_ = false;
-    bool hasBkgd_ = false;
-    int bkgdColor_ = 0;
-    std::string text_, zText_, modiTime_;
-    std::int32_t gamma_ = 0;
+    std::vector<std::uint8_t> m_imageData, m_palette, m_transparency, m_background_data;
+    Inflater m_inflater;
+    int m_depthOverride = 0;
+    int m_width = 0, m_height = 0, m_bitDepth = 0, m_colorType = 0, m_compression = 0, m_filter = 0,
+        m_interlacing = 0;
+    int m_errorNumber = 0;
+    bool m_setAlpha = false, m_haveAlpha = false, m_haveTransparence = false, m_setTrans = false;
+    bool m_hasBkgd = false;
+    int m_bkgdColor = 0;
+    std::string m_text, m_zText, m_modiTime;
+    std::int32_t m_gamma = 0;
     int x_ = 0, y_ = 0;
-    PictureSurface *background_ = nullptr;
-    bool ownBkgndOn_ = false;
-    int ownBkgndColor_ = 0;
-    PictureSurface *picBox_ = nullptr;
-    bool setToBG_ = false;
-    bool refused_ = false;
+    PictureSurface *m_background = nullptr;
+    bool m_ownBkgndOn = false;
+    int m_ownBkgndColor = 0;
+    PictureSurface *m_picBox = nullptr;
+    bool m_setToBG = false;
+    bool m_refused = false;
 
     friend struct DecodeAccess;
 };
 
-}  // namespace png
+} // namespace png

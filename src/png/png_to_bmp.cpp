@@ -31,7 +31,7 @@ int usage()
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,7 +39,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bool info = false;
-    int back = 0xFFFFFF;  // RGB value
+    int back = 0xFFFFFF; // RGB value
     std::string input, output;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -69,8 +69,8 @@ int main(int argc, char **argv)
 
     if (info) {
         std::printf("ErrorNumber: %d\n", loader.ErrorNumber());
-        std::printf("Size: %d x %d, depth %d, colour type %d, interlacing %d\n", loader.Width(), loader.Height(),
-                    loader.Bitdepht(), loader.ColorType(), loader.Interlacing());
+        std::printf("Size: %d x %d, depth %d, colour type %d, interlacing %d\n", loader.Width(),
+                    loader.Height(), loader.Bitdepht(), loader.ColorType(), loader.Interlacing());
         std::printf("HaveAlpha: %d HaveTransparence: %d HasBKGDChunk: %d BkgdColor: %d\n", loader.HaveAlpha(),
                     loader.HaveTransparence(), loader.HasBKGDChunk(), loader.BkgdColor());
         printText("Text", loader.Text());
@@ -80,7 +80,8 @@ int main(int argc, char **argv)
         if (loader.Refused())
             std::puts("The image is too large to be decoded.");
     }
-    if (!output.empty() && !box.Picture().convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(output), "BMP")) {
+    if (!output.empty() &&
+        !box.Picture().convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(output), "BMP")) {
         std::fprintf(stderr, "png_to_bmp: cannot write %s\n", output.c_str());
         return 1;
     }

@@ -48,7 +48,7 @@ void paethRow(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
     std::size_t i = 0;
     for (; i < n && i < std::size_t(B); ++i)
-        out[i] = u8(src[i] + prior[i]);  // left and upper-left are 0: the predictor gives up
+        out[i] = u8(src[i] + prior[i]); // left and upper-left are 0: the predictor gives up
     for (; i < n; ++i)
         out[i] = u8(src[i] + paeth(out[i - B], prior[i], prior[i - B]));
 }
@@ -121,12 +121,16 @@ template <int B>
 void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
     switch (type) {
-    case 1: sub<B>(src, out, n); break;
+    case 1:
+        sub<B>(src, out, n);
+        break;
     case 2:
         for (std::size_t i = 0; i < n; ++i)
             out[i] = u8(src[i] + prior[i]);
         break;
-    case 3: avg<B>(src, prior, out, n); break;
+    case 3:
+        avg<B>(src, prior, out, n);
+        break;
     case 4:
 #if defined(__SSE2__)
         if constexpr (B >= 3) {
@@ -145,23 +149,37 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
     }
 }
 
-}  // namespace
+} // namespace
 
 void UnfilterRow(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n, int bpp)
 {
     switch (bpp) {
-    case 1: unfilter<1>(type, src, prior, out, n); break;
-    case 2: unfilter<2>(type, src, prior, out, n); break;
-    case 3: unfilter<3>(type, src, prior, out, n); break;
-    case 4: unfilter<4>(type, src, prior, out, n); break;
-    case 6: unfilter<6>(type, src, prior, out, n); break;
-    case 8: unfilter<8>(type, src, prior, out, n); break;
-    default:  // only for header values outside the PNG tables
+    case 1:
+        unfilter<1>(type, src, prior, out, n);
+        break;
+    case 2:
+        unfilter<2>(type, src, prior, out, n);
+        break;
+    case 3:
+        unfilter<3>(type, src, prior, out, n);
+        break;
+    case 4:
+        unfilter<4>(type, src, prior, out, n);
+        break;
+    case 6:
+        unfilter<6>(type, src, prior, out, n);
+        break;
+    case 8:
+        unfilter<8>(type, src, prior, out, n);
+        break;
+    default: // only for header values outside the PNG tables
         if (type == 1 || type == 3 || type == 4) {
             for (std::size_t i = 0; i < n; ++i) {
                 const int left = i >= std::size_t(bpp) ? out[i - bpp] : 0;
                 const int ul = i >= std::size_t(bpp) ? prior[i - bpp] : 0;
-                const int pred = type == 1 ? left : type == 3 ? (left + prior[i]) >> 1 : paeth(left, prior[i], ul);
+                const int pred = type == 1   ? left
+                                 : type == 3 ? (left + prior[i]) >> 1
+                                             : paeth(left, prior[i], ul);
                 out[i] = u8(src[i] + pred);
             }
         } else {
@@ -171,4 +189,4 @@ void UnfilterRow(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t 
     }
 }
 
-}  // namespace png
+} // namespace png

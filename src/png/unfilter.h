@@ -23,4 +23,4 @@ inline std::uint8_t PaethPredictor(std::uint8_t a, std::uint8_t b, std::uint8_t 
     return pb <= pc ? b : c;
 }
 
-}  // namespace png
+} // namespace png

@@ -30,11 +30,11 @@ public:
     int messages = 0;
 
     int Inflate(Bytes &data, int size, bool deflate64) {
-        in_ = data;
-        out_.assign(static_cast<std::size_t>(size) + 101, 0);
-        outPos_ = inPos_ = 0;
-        bitBuf_ = 0;
-        bitCount_ = 0;
+        m_in = data;
+        m_out.assign(static_cast<std::size_t>(size) + 101, 0);
+        m_outPos = m_inPos = 0;
+        m_bitBuf = 0;
+        m_bitCount = 0;
         const int limit = size + 100;
         int status = 0;
         for (;;) {
@@ -44,23 +44,23 @@ public:
             if (type == 3)
                 return end(data, -1);
             if (type == 0) {
-                if (inPos_ + 4 > last())
+                if (m_inPos + 4 > last())
                     return end(data, -1);
-                while (bitCount_ >= 8) {
-                    --inPos_;
-                    bitCount_ -= 8;
+                while (m_bitCount >= 8) {
+                    --m_inPos;
+                    m_bitCount -= 8;
                 }
-                const int len = in_[inPos_] | in_[inPos_ + 1] << 8;
-                const int nlen = in_[inPos_ + 2] | in_[inPos_ + 3] << 8;
-                inPos_ += 4;
+                const int len = m_in[m_inPos] | m_in[m_inPos + 1] << 8;
+                const int nlen = m_in[m_inPos + 2] | m_in[m_inPos + 3] << 8;
+                m_inPos += 4;
                 if (len != (~nlen & 0xFFFF))
                     status = -2;
-                if (inPos_ + len - 1 > last() || outPos_ + len - 1 > limit)
+                if (m_inPos + len - 1 > last() || m_outPos + len - 1 > limit)
                     return end(data, -1);
                 for (int i = 0; i < len; ++i)
-                    out_[outPos_++] = in_[inPos_++];
-                bitBuf_ = 0;
-                bitCount_ = 0;
+                    m_out[m_outPos++] = m_in[m_inPos++];
+                m_bitBuf = 0;
+                m_bitCount = 0;
             } else {
                 const int built = type == 1 ? BuildFixedTrees() : BuildDynamicTrees();
                 if (built == 1)
@@ -71,14 +71,14 @@ public:
                 }
                 for (;;) {
                     int sym;
-                    if (!Decode(*lit_, sym))
+                    if (!Decode(*m_lit, sym))
                         return end(data, -1);
                     if (sym < 256) {
-                        if (outPos_ > limit) {
-                            outPos_ = limit;
+                        if (m_outPos > limit) {
+                            m_outPos = limit;
                             return end(data, status);
                         }
-                        out_[outPos_++] = static_cast<std::uint8_t>(sym);
+                        m_out[m_outPos++] = static_cast<std::uint8_t>(sym);
                         continue;
                     }
                     if (sym == 256)
@@ -93,18 +93,18 @@ public:
                         length = 3 + extra;
                     }
                     int dsym;
-                    if (!Decode(*dist_, dsym) || !GetBits(kDistExtra[dsym], extra))
+                    if (!Decode(*m_dist, dsym) || !GetBits(kDistExtra[dsym], extra))
                         return end(data, -1);
                     const int distance = kDistBase[dsym] + extra;
                     for (int i = 0; i < length; ++i) {
-                        if (outPos_ > limit) {
-                            outPos_ = limit;
+                        if (m_outPos > limit) {
+                            m_outPos = limit;
                             return end(data, status);
                         }
-                        if (outPos_ - distance < 0)
+                        if (m_outPos - distance < 0)
                             return end(data, -1);
-                        out_[outPos_] = out_[outPos_ - distance];
-                        ++outPos_;
+                        m_out[m_outPos] = m_out[m_outPos - distance];
+                        ++m_outPos;
                     }
                 }
             }
@@ -130,39 +130,39 @@ private:
                                            7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
     static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
-    int last() const { return static_cast<int>(in_.size()) - 1; }
+    int last() const { return static_cast<int>(m_in.size()) - 1; }
 
     int end(Bytes &data, int status) {
-        data.assign(out_.begin(), out_.begin() + outPos_);
+        data.assign(m_out.begin(), m_out.begin() + m_outPos);
         return status;
     }
 
     void NeedBits(int n) {
-        while (bitCount_ < n) {
-            if (inPos_ > last())
+        while (m_bitCount < n) {
+            if (m_inPos > last())
                 return;
-            bitBuf_ += static_cast<std::int64_t>(in_[inPos_++]) << bitCount_;
-            bitCount_ += 8;
+            m_bitBuf += static_cast<std::int64_t>(m_in[m_inPos++]) << m_bitCount;
+            m_bitCount += 8;
         }
     }
     void DropBits(int n) {
-        bitBuf_ >>= n;
-        bitCount_ -= n;
+        m_bitBuf >>= n;
+        m_bitCount -= n;
     }
     bool GetBits(int n, int &value) {
         NeedBits(n);
-        if (n > 0 && bitCount_ < n)
+        if (n > 0 && m_bitCount < n)
             return false;
-        value = static_cast<int>(bitBuf_ & ((1 << n) - 1));
+        value = static_cast<int>(m_bitBuf & ((1 << n) - 1));
         DropBits(n);
         return true;
     }
     bool Decode(const Table &t, int &symbol) {
         NeedBits(t.longest);
-        if (bitCount_ <= 0)
+        if (m_bitCount <= 0)
             return false;
         for (int n = t.shortest; n <= t.longest; ++n) {
-            const int index = static_cast<int>(bitBuf_ & ((1 << n) - 1));
+            const int index = static_cast<int>(m_bitBuf & ((1 << n) - 1));
             if (t.lengths[index] == n) {
                 symbol = t.symbols[index];
                 DropBits(n);
@@ -218,18 +218,18 @@ private:
     }
 
     int BuildFixedTrees() {
-        if (!fixedBuilt_) {
+        if (!m_fixedBuilt) {
             int lengths[288];
             for (int s = 0; s < 288; ++s)
                 lengths[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
-            if (BuildHuffmanTable(fixedLit_, lengths, 287) != 0)
+            if (BuildHuffmanTable(m_fixedLit, lengths, 287) != 0)
                 return -1;
             std::fill(lengths, lengths + 32, 5);
-            BuildHuffmanTable(fixedDist_, lengths, 31);
-            fixedBuilt_ = true;
+            BuildHuffmanTable(m_fixedDist, lengths, 31);
+            m_fixedBuilt = true;
         }
-        lit_ = &fixedLit_;
-        dist_ = &fixedDist_;
+        m_lit = &m_fixedLit;
+        m_dist = &m_fixedDist;
         return 0;
     }
 
@@ -268,21 +268,21 @@ private:
                 return -6;
             lengths.insert(lengths.end(), repeat, value);
         }
-        if (BuildHuffmanTable(dynLit_, lengths.data(), hlit - 1) != 0)
+        if (BuildHuffmanTable(m_dynLit, lengths.data(), hlit - 1) != 0)
             return -1;
-        const int r = BuildHuffmanTable(dynDist_, lengths.data() + hlit, hdist - 1);
-        lit_ = &dynLit_;
-        dist_ = &dynDist_;
+        const int r = BuildHuffmanTable(m_dynDist, lengths.data() + hlit, hdist - 1);
+        m_lit = &m_dynLit;
+        m_dist = &m_dynDist;
         return r == 1 ? 2 : r;
     }
 
-    Bytes in_, out_;
-    int outPos_ = 0, inPos_ = 0, bitCount_ = 0;
-    std::int64_t bitBuf_ = 0;
-    Table fixedLit_, fixedDist_, dynLit_, dynDist_;
-    bool fixedBuilt_ = false;
-    const Table *lit_ = nullptr;
-    const Table *dist_ = nullptr;
+    Bytes m_in, m_out;
+    int m_outPos = 0, m_inPos = 0, m_bitCount = 0;
+    std::int64_t m_bitBuf = 0;
+    Table m_fixedLit, m_fixedDist, m_dynLit, m_dynDist;
+    bool m_fixedBuilt = false;
+    const Table *m_lit = nullptr;
+    const Table *m_dist = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -474,24 +474,24 @@ public:
     BitWriter &bytes(std::initializer_list<int> list) {
         align();
         for (int b : list)
-            data_.push_back(static_cast<std::uint8_t>(b));
+            m_data.push_back(static_cast<std::uint8_t>(b));
         return *this;
     }
     BitWriter &align() {
-        count_ = 0;
+        m_count = 0;
         return *this;
     }
-    Bytes done() const { return data_; }
+    Bytes done() const { return m_data; }
 
 private:
     void put(unsigned bit) {
-        if (count_ == 0)
-            data_.push_back(0);
-        data_.back() |= static_cast<std::uint8_t>(bit << count_);
-        count_ = (count_ + 1) % 8;
+        if (m_count == 0)
+            m_data.push_back(0);
+        m_data.back() |= static_cast<std::uint8_t>(bit << m_count);
+        m_count = (m_count + 1) % 8;
     }
-    Bytes data_;
-    int count_ = 0;
+    Bytes m_data;
+    int m_count = 0;
 };
 
 struct EdgeCase {
