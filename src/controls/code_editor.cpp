@@ -1,5 +1,7 @@
 #include "controls/code_editor.h"
 
+#include "controls/color.h"
+
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexerlua.h>
@@ -8,9 +10,6 @@
 #include <QSaveFile>
 
 namespace controls {
-namespace {
-QColor fromRgb(int rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-} // namespace
 
 CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new QsciLexerLua(this))
 {
@@ -76,7 +75,7 @@ void CodeEditor::SetElementColor(int slot, int rgb)
     // -1 keeps the lexer's own colour for the element.
     if (rgb < 0)
         return;
-    const QColor c = fromRgb(rgb);
+    const QColor c = fromRgb(std::uint32_t(rgb));
     switch (slot) {
     case clrWindow:
     case clrTextBackground:

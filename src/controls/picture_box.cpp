@@ -1,5 +1,7 @@
 #include "controls/picture_box.h"
 
+#include "controls/color.h"
+
 #include "platform/twips.h"
 
 #include <QPaintEvent>
@@ -36,7 +38,7 @@ void PictureBox::setBorderWidth(int pixels)
 
 QColor PictureBox::backQColor() const
 {
-    return QColor(m_backColor & 0xFF, (m_backColor >> 8) & 0xFF, (m_backColor >> 16) & 0xFF);
+    return fromRgb(std::uint32_t(m_backColor));
 }
 
 void PictureBox::setBackColor(int rgb)

@@ -9,3 +9,10 @@ bool fileExists(const QString &path);
 bool deleteFile(const QString &path);
 
 } // namespace platform::Fso
+
+namespace platform {
+
+// The name after the last "/" of a path: the whole path when it has none.
+inline QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+} // namespace platform

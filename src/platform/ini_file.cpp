@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/line_split.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -8,31 +10,11 @@
 namespace platform::Ini {
 namespace {
 
-struct Line {
-    QByteArray text;    // without its line end
-    QByteArray ending;  // "\r\n", "\n", "\r" or "" for a last line without one
-};
+using Line = SplitLine<QByteArray>;
 
 std::vector<Line> splitLines(const QByteArray &data)
 {
-    std::vector<Line> lines;
-    qsizetype start = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const qsizetype n = data.size();
-    qsizetype i = start;
-    while (i < n) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            qsizetype endLen = (c == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
-            lines.push_back({data.mid(start, i - start), data.mid(i, endLen)});
-            i += endLen;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < n)
-        lines.push_back({data.mid(start), {}});
-    return lines;
+    return platform::splitLines(data, data.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
 QByteArray trimBlanks(const QByteArray &s)

@@ -108,7 +108,7 @@ void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, i
 
 } // namespace CBitmap
 
-BoxSurface::BoxSurface(controls::PictureBox *box) : m_box(box) { useMessageBoxes(); }
+BoxSurface::BoxSurface(controls::PictureBox *box) : m_box(box) {}
 
 void BoxSurface::ensureBackgroundSize(int width, int height)
 {
@@ -143,12 +143,7 @@ void BoxSurface::drawCurrentBitmap(int width, int height, int x, int y, bool set
 
 void useMessageBoxes()
 {
-    static const bool installed = [] {
-        setMessageHandler(
-            [](const char *text) { platform::msgBox(QString::fromLatin1(text), platform::vbOKOnly); });
-        return true;
-    }();
-    (void)installed;
+    setMessageHandler([](const char *text) { platform::msgBox(QString::fromLatin1(text), platform::vbOKOnly); });
 }
 
 void useBrowserOptions(LoadPNG &loader, PictureSurface &surface)
@@ -159,5 +154,14 @@ void useBrowserOptions(LoadPNG &loader, PictureSurface &surface)
     loader.SetAlpha(true);
     loader.SetTrans(true);
 }
+
+BrowserRead::BrowserRead(controls::PictureBox *box) : m_surface(box), m_loader(std::make_unique<LoadPNG>())
+{
+    useBrowserOptions(*m_loader, m_surface);
+}
+
+BrowserRead::~BrowserRead() = default;
+
+int BrowserRead::open(const std::string &path) { return m_loader->OpenPNG(path); }
 
 } // namespace png

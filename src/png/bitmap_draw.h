@@ -7,6 +7,9 @@
 
 #include <QImage>
 
+#include <memory>
+#include <string>
+
 namespace controls {
 class PictureBox;
 }
@@ -35,12 +38,26 @@ private:
     controls::PictureBox *m_box;
 };
 
-// Shows the decoder's messages in message boxes (done by every BoxSurface).
+// Shows the decoder's messages in message boxes; the program installs this once at start-up.
 void useMessageBoxes();
 
 class LoadPNG;
 // The PNG browser's way of reading a file: drawn into surface, with alpha and transparency
 // blended over surface itself at the top left.
 void useBrowserOptions(LoadPNG &loader, PictureSurface &surface);
+
+// A file read as the PNG browser reads it, into a picture box of the caller's.
+class BrowserRead {
+public:
+    explicit BrowserRead(controls::PictureBox *box);
+    ~BrowserRead();
+    // OpenPNG's result.
+    int open(const std::string &path);
+    LoadPNG &loader() { return *m_loader; }
+
+private:
+    BoxSurface m_surface;
+    std::unique_ptr<LoadPNG> m_loader;
+};
 
 } // namespace png

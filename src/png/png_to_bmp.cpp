@@ -62,10 +62,10 @@ int main(int argc, char **argv)
     controls::PictureBox box;
     box.setBackColor(back);
     box.Cls();
-    png::BoxSurface surface(&box);
-    png::LoadPNG loader;
-    png::useBrowserOptions(loader, surface);
-    loader.OpenPNG(input);
+    png::useMessageBoxes();
+    png::BrowserRead read(&box);
+    read.open(input);
+    const png::LoadPNG &loader = read.loader();
 
     if (info) {
         std::printf("ErrorNumber: %d\n", loader.ErrorNumber());

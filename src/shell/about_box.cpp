@@ -1,7 +1,6 @@
 #include "shell/about_box.h"
 
 #include "platform/twips.h"
-#include "shell/module1.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -24,7 +23,6 @@ Form3::Form3(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindow
 {
     using platform::twipsRect;
     setObjectName("Form3");
-    Module1::initResources();
     setWindowTitle("Acerca de Quillmark");
     setFont(QFont("Arial", 8));
     setFixedSize(twipsRect(0, 0, 6240, 5385).size());

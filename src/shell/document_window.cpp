@@ -42,7 +42,7 @@ void frmDocumento::Form_Load()
     txtFile->setTextValue(defaultScriptText());
     txtFile->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     if (MDIForm1 *main = MDIForm1::instance())
-        main->crear_temporal_click();
+        main->runCommand("crear_temporal_click");
     Module1::CurrentScriptName = windowTitle();
 
     const int outer = MDIForm1::instance() ? MDIForm1::instance()->frameGeometry().height() : 0;

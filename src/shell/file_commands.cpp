@@ -4,6 +4,7 @@
 #include "controls/common_dialog.h"
 #include "controls/document_printer.h"
 #include "platform/application.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "shell/document_window.h"
 #include "shell/module1.h"
@@ -14,19 +15,11 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
-namespace {
-
-QString fileNameOf(const QString &path) { return path.mid(path.lastIndexOf('/') + 1); }
-
-} // namespace
+using platform::fileNameOf;
 
 void MDIForm1::mnuarchivonuevo_Click()
 {
-    frmDocumento *doc = createDocument();
-    LastNewDocument = doc;
-    ++Module1::OpenDocumentCount;
-    doc->setWindowTitle(QString("Nuevo script %1").arg(Module1::OpenDocumentCount));
-    doc->show();
+    LastNewDocument = newDocument();
     showExplorer();
 }
 

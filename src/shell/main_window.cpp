@@ -2,7 +2,9 @@
 
 #include "controls/common_dialog.h"
 #include "controls/document_printer.h"
+#include "controls/tool_window.h"
 #include "platform/application.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
@@ -32,6 +34,7 @@ struct MenuItem {
     const char *caption;   // "-" for a separator
     const char *shortcut;
     Handler handler;
+    const char *command = nullptr;  // the registered command run instead of a handler
 };
 
 struct TopMenu {
@@ -77,19 +80,19 @@ constexpr MenuItem kItems[] = {
     {"mnuedicion", "mnuedicionpegar", "Pegar", "Ctrl+V", &MDIForm1::mnuedicionpegar_Click},
     {"mnuedicion", "separator", "-", "", nullptr},
     {"mnuedicion", "mnuedicionseleccionar", "S&eleccionar todo", "Ctrl+E", &MDIForm1::mnuedicionseleccionar_Click},
-    {"mnuherramientas", "mnuherramientasventana", "Ventana de códigos", "F1", &MDIForm1::mnuherramientasventana_Click},
-    {"mnuherramientas", "mnuherramientascolores", "Colores RGB", "F2", &MDIForm1::mnuherramientascolores_Click},
-    {"mnuherramientas", "pspscreen", "Coordenadas de Pantalla", "F3", &MDIForm1::pspscreen_Click},
-    {"mnuherramientas", "mnuherramientasExplorador", "Explorador de Archivos", "", &MDIForm1::mnuherramientasExplorador_Click},
+    {"mnuherramientas", "mnuherramientasventana", "Ventana de códigos", "F1", nullptr, "mnuherramientasventana_Click"},
+    {"mnuherramientas", "mnuherramientascolores", "Colores RGB", "F2", nullptr, "mnuherramientascolores_Click"},
+    {"mnuherramientas", "pspscreen", "Coordenadas de Pantalla", "F3", nullptr, "pspscreen_Click"},
+    {"mnuherramientas", "mnuherramientasExplorador", "Explorador de Archivos", "", nullptr, "mnuherramientasExplorador_Click"},
     {"mnucodigos", "@smp", "", "", nullptr},
-    {"smp", "mnucodigoshola", "¡Hola Mundo!", "", &MDIForm1::mnucodigoshola_Click},
-    {"smp", "mnucodigosmenu", "Menu simple", "", &MDIForm1::mnucodigosmenu_Click},
+    {"smp", "mnucodigoshola", "¡Hola Mundo!", "", nullptr, "mnucodigoshola_Click"},
+    {"smp", "mnucodigosmenu", "Menu simple", "", nullptr, "mnucodigosmenu_Click"},
     {"mnucodigos", "@cmple", "", "", nullptr},
-    {"cmple", "mnucodigosanimacion", "Animación", "", &MDIForm1::mnucodigosanimacion_Click},
-    {"mnugenerar", "crear_temporal", "crearlo", "", &MDIForm1::crear_temporal_click},
-    {"mnugenerar", "ejecutar_lua", "Ejecutar", "F5", &MDIForm1::ejecutar_lua_Click},
-    {"mnugenerar", "mnugenerarlua", "Compilar y guardar", "F6", &MDIForm1::mnugenerarlua_Click},
-    {"mnugenerar", "transfer", "Trasferir Script", "F7", &MDIForm1::transfer_Click},
+    {"cmple", "mnucodigosanimacion", "Animación", "", nullptr, "mnucodigosanimacion_Click"},
+    {"mnugenerar", "crear_temporal", "crearlo", "", nullptr, "crear_temporal_click"},
+    {"mnugenerar", "ejecutar_lua", "Ejecutar", "F5", nullptr, "ejecutar_lua_Click"},
+    {"mnugenerar", "mnugenerarlua", "Compilar y guardar", "F6", nullptr, "mnugenerarlua_Click"},
+    {"mnugenerar", "transfer", "Trasferir Script", "F7", nullptr, "transfer_Click"},
     {"mnuopciones", "mnuopcionesconfiguracion", "Configuración", "F4", &MDIForm1::mnuopcionesconfiguracion_Click},
     {"mnuventana", "mnuventanacascada", "Cascada", "", &MDIForm1::mnuventanacascada_Click},
     {"mnuventana", "mnuventanamosaicov", "Mosaico vertical", "", &MDIForm1::mnuventanamosaicov_Click},
@@ -100,7 +103,7 @@ constexpr MenuItem kItems[] = {
     {"mnuventana", "mnuventanarestaurar", "Restaurar todo", "", &MDIForm1::mnuventanarestaurar_Click},
     {"mnuventana", "mnu4", "-", "", nullptr},
     {"mnuventana", "mnuventanacerrar", "Cerrar todas", "", &MDIForm1::mnuventanacerrar_Click},
-    {"mnuayuda", "actualizacion_online", "Actualizaciones Online", "F12", &MDIForm1::actualizacion_online_Click},
+    {"mnuayuda", "actualizacion_online", "Actualizaciones Online", "F12", nullptr, "actualizacion_online_Click"},
     {"mnuayuda", "separador_lol", "-", "", nullptr},
     {"mnuayuda", "mnuayudaacerca", "Acerca de", "", &MDIForm1::mnuayudaacerca_Click},
 };
@@ -119,7 +122,7 @@ MDIForm1::MDIForm1(QWidget *parent)
       m_saveDialog(std::make_unique<controls::CommonDialog>())
 {
     g_instance = this;
-    Module1::initResources();
+    ToolWindow::setHostArea(m_mdi);
     setObjectName("MDIForm1");
     setWindowTitle("Quillmark v3.0.0");
     setWindowIcon(QIcon(":/shell/icon.png"));
@@ -169,6 +172,10 @@ void MDIForm1::buildMenus()
             a->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
         if (item.handler)
             connect(a, &QAction::triggered, this, item.handler);
+        else if (item.command)
+            connect(a, &QAction::triggered, this, [this, command = QString::fromUtf8(item.command)] {
+                runCommand(command);
+            });
     }
     m_recentMenu = menus.at("Pr");
     // Element 1 of the recent entries, "Recientes", stays hidden as in the form.
@@ -192,8 +199,7 @@ void MDIForm1::Form_Load()
     // 3: the document named on the command line.
     const QString line = platform::commandLine();
     if (!line.isEmpty()) {
-        const QString caption = line.mid(line.lastIndexOf('/') + 1);
-        if (frmDocumento *doc = openDocumentFile(line, caption)) {
+        if (frmDocumento *doc = openDocumentFile(line, platform::fileNameOf(line))) {
             doc->setGeometry(QRect(QPoint(0, 0), platform::twipsRect(0, 0, 8000, 10350).size()));
             showExplorer();
         }
@@ -223,6 +229,15 @@ frmDocumento *MDIForm1::lastActiveDocument() const
 
 frmDocumento *MDIForm1::createDocument() { return new frmDocumento(this); }
 
+frmDocumento *MDIForm1::newDocument()
+{
+    frmDocumento *doc = createDocument();
+    ++Module1::OpenDocumentCount;
+    doc->setWindowTitle(QString("Nuevo script %1").arg(Module1::OpenDocumentCount));
+    doc->show();
+    return doc;
+}
+
 frmDocumento *MDIForm1::openDocumentFile(const QString &path, const QString &caption)
 {
     // A file that cannot be read is named to the user, and no window is made for it.
@@ -242,6 +257,22 @@ frmDocumento *MDIForm1::openDocumentFile(const QString &path, const QString &cap
     ++Module1::OpenDocumentCount;
     return doc;
 }
+
+void MDIForm1::setCommand(const QString &handler, std::function<void()> run)
+{
+    m_commands[handler] = std::move(run);
+}
+
+bool MDIForm1::runCommand(const QString &handler)
+{
+    const auto it = m_commands.find(handler);
+    if (it == m_commands.end() || !it->second)
+        return false;
+    it->second();
+    return true;
+}
+
+void MDIForm1::showExplorer() { runCommand("mnuherramientasExplorador_Click"); }
 
 void MDIForm1::Timer1_Timer()
 {

@@ -1,9 +1,13 @@
 #pragma once
 // MDIForm1: the main window. It holds the menus, the script documents and the tool windows,
-// and the timer that enables the document commands while any document is open.
+// and the timer that enables the document commands while any document is open. The windows
+// of the other folders are opened through commands that the program registers by the name of
+// the menu handler they stand for ("transfer_Click", ...).
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class QMdiArea;
@@ -41,14 +45,18 @@ public:
     frmDocumento *activeDocument() const;
     // The document window that was active last, also while a tool window is active.
     frmDocumento *lastActiveDocument() const;
-    // A new document window added to the main window (created, not yet shown).
+    // A new document window added to the main window (created, not yet shown, not counted).
     frmDocumento *createDocument();
-    // Opens path in a new document window captioned with its file name; false when the file
-    // cannot be read.
+    // A new "Nuevo script <n>" document, counted and shown.
+    frmDocumento *newDocument();
+    // Opens path in a new document window captioned with its file name, counted and shown;
+    // null when the file cannot be read.
     frmDocumento *openDocumentFile(const QString &path, const QString &caption);
 
-    // Rewrites temp.lua beside the program (the hidden "crearlo" item).
-    void crear_temporal_click();
+    // The commands of the items whose windows live elsewhere, by handler name.
+    void setCommand(const QString &handler, std::function<void()> run);
+    // Runs the command registered under handler; false when there is none.
+    bool runCommand(const QString &handler);
 
     // Menu handlers.
     void mnuarchivonuevo_Click();
@@ -65,16 +73,6 @@ public:
     void mnuedicioncortar_Click();
     void mnuedicionpegar_Click();
     void mnuedicionseleccionar_Click();
-    void mnuherramientasventana_Click();
-    void mnuherramientascolores_Click();
-    void pspscreen_Click();
-    void mnuherramientasExplorador_Click();
-    void mnucodigoshola_Click();
-    void mnucodigosmenu_Click();
-    void mnucodigosanimacion_Click();
-    void ejecutar_lua_Click();
-    void mnugenerarlua_Click();
-    void transfer_Click();
     void mnuopcionesconfiguracion_Click();
     void mnuventanacascada_Click();
     void mnuventanamosaicov_Click();
@@ -83,10 +81,9 @@ public:
     void mnuventanaminimizar_Click();
     void mnuventanarestaurar_Click();
     void mnuventanacerrar_Click();
-    void actualizacion_online_Click();
     void mnuayudaacerca_Click();
 
-    // Shows the file explorer (the explorer window fills this in).
+    // Shows the file explorer.
     void showExplorer();
 
     // The printer of the print commands, with the page set-up last chosen.
@@ -99,7 +96,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool GuardarTemporal();  // writes temp.lua; false when it cannot be written
     void buildMenus();
     void Timer1_Timer();
     void setChildrenState(Qt::WindowStates state);
@@ -115,4 +111,5 @@ private:
     std::unique_ptr<controls::CommonDialog> m_saveDialog;
     std::unique_ptr<controls::DocumentPrinter> m_printer;
     QPointer<frmDocumento> m_lastActiveDocument;
+    std::map<QString, std::function<void()>> m_commands;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Form2: the settings dialog ("Configuración"): a blank document at start-up, the file
 // explorer's alternative path, and the file-type associations.
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -16,7 +16,6 @@ Form0::Form0() : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint), Timer1(
 {
     using platform::twipsRect;
     setObjectName("Form0");
-    Module1::initResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont("Arial", 8));
     setFixedSize(twipsRect(0, 0, 5295, 1695).size());
@@ -96,11 +95,7 @@ void Form0::openWindows()
     const double runs = m_ejecuciones.trimmed().toDouble(&numeric);
     if (numeric && runs != 0) {
         if (m_nuevo == "si") {
-            frmDocumento *doc = main->createDocument();
-            StartupDocument = doc;
-            ++Module1::OpenDocumentCount;
-            doc->setWindowTitle(QString("Nuevo script %1").arg(Module1::OpenDocumentCount));
-            doc->show();
+            StartupDocument = main->newDocument();
             main->showExplorer();
         }
     } else {

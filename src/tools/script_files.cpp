@@ -1,5 +1,6 @@
 #include "tools/script_files.h"
 
+#include "platform/line_split.h"
 #include "platform/text_encoding.h"
 #include "shell/document_window.h"
 #include "shell/main_window.h"
@@ -29,18 +30,8 @@ std::optional<QStringList> readTemplateLines(const QString &path)
     platform::TextEncoding encoding;
     const QString text = QString::fromUtf8(platform::toUtf8(f.readAll(), encoding));
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
+    for (const auto &line : platform::splitLines(text))
+        lines << line.text;
     return lines;
 }
 

@@ -5,7 +5,7 @@
 #include "shell/main_window.h"
 #include "tools/script_files.h"
 #include "tools/snippet_table.h"
-#include "tools/tab_control.h"
+#include "controls/tab_control.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // Form4: the code-snippet window ("Ventana de códigos"): twelve tabs of ready-made Lua
 // Player code that "Insertar" writes into the document of the latest "Nuevo".
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,6 @@
 #include "transfer/progress_bar.h"
 
+#include "controls/color.h"
 #include "controls/property_bag.h"
 #include "platform/twips.h"
 
@@ -10,16 +11,15 @@
 
 namespace {
 
-// Colours are stored as Windows RGB values, 0x00BBGGRR.
-QColor fromRgbValue(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+using controls::fromRgb;
 
 cProg::Colors scheme(int palette)
 {
     if (palette == 1)
-        return {fromRgbValue(0xC0FFC0), fromRgbValue(0x008000), fromRgbValue(0x00C000),
-                fromRgbValue(0x008000), fromRgbValue(0x008000)};
-    return {fromRgbValue(0x996633), fromRgbValue(0xC88100), fromRgbValue(0xC88100),
-            fromRgbValue(0xC88100), fromRgbValue(0xFFFFFF)};
+        return {fromRgb(0xC0FFC0), fromRgb(0x008000), fromRgb(0x00C000),
+                fromRgb(0x008000), fromRgb(0x008000)};
+    return {fromRgb(0x996633), fromRgb(0xC88100), fromRgb(0xC88100),
+            fromRgb(0xC88100), fromRgb(0xFFFFFF)};
 }
 
 // The percentage text ends this far inside the right edge, in twips.

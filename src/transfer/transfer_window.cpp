@@ -6,7 +6,6 @@
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
-#include "shell/main_window.h"
 #include "shell/module1.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_job.h"
@@ -103,10 +102,7 @@ transfer_form::transfer_form() : ToolWindow(QString(54, ' ') + "Ventana de Trans
 
 void transfer_form::Form_Load()
 {
-    if (MDIForm1 *main = MDIForm1::instance()) {
-        const QSize own = frameGeometry().size();
-        move(std::max(0, (main->width() - own.width()) / 2), std::max(0, (main->height() - own.height()) / 2));
-    }
+    centreOnHost();
     showStopButton(false);
     for (const transfer::Firmware &f : transfer::kFirmwares)
         Combo1->addItem(f.entry);

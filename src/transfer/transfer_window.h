@@ -2,7 +2,7 @@
 // transfer_form: the transfer window ("Ventana de Transferencia"). It sends the current script
 // and the chosen EBOOT loader to the game folder of the PSP memory stick, showing each copy's
 // progress in its bar.
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 #include "transfer/transfer_job.h"
 
 #include <cstdint>

@@ -215,6 +215,7 @@ TEST(AlphaBlend, OverAPictureAtAPlace)
 TEST(TreeFailure, ShowsTheMessageBox)
 {
     testing_support::MessageBoxes boxes;
+    png::useMessageBoxes();
     Fixture f;
     // zlib header, then a final dynamic block whose code-length code has no codes at all.
     const Bytes stream = {0x78, 0x9C, 0x05, 0x00, 0x00, 0x00, 0x00};

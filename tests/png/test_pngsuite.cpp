@@ -153,10 +153,9 @@ TEST_P(PngSuite, DrawsWhatTheRulesGive)
     controls::PictureBox box;
     box.setBackColor(kBack);
     box.Cls();
-    png::BoxSurface surface(&box);
-    png::LoadPNG loader;
-    png::useBrowserOptions(loader, surface);
-    EXPECT_EQ(loader.OpenPNG(path), 0);
+    png::BrowserRead read(&box);
+    const png::LoadPNG &loader = read.loader();
+    EXPECT_EQ(read.open(path), 0);
     EXPECT_TRUE(boxes.calls().empty());
 
     const auto broken = kBroken.find(name);

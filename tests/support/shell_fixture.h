@@ -33,11 +33,16 @@ protected:
     // Creates and loads the main window as start-up does.
     MDIForm1 &mainWindow()
     {
+        Module1::initResources();
         auto *main = new MDIForm1;
+        wire(*main);
         main->show();
         main->Form_Load();
         return *main;
     }
+
+    // Fixtures of the whole program register the commands of the other windows here.
+    virtual void wire(MDIForm1 &) {}
 
     static void trigger(MDIForm1 &main, const char *action) { main.action(action)->trigger(); }
 

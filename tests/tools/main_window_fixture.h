@@ -1,6 +1,7 @@
 #pragma once
 // The shell fixture with its main window shown and active, and the commands the tool tests use.
 #include "shell/document_window.h"
+#include "app/wiring.h"
 #include "support/shell_fixture.h"
 
 #include <QTest>
@@ -11,6 +12,7 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 class MainWindowTest : public testing_support::ShellTest {
 protected:
+    void wire(MDIForm1 &m) override { app::wireCommands(m); }
     void SetUp() override
     {
         ShellTest::SetUp();

@@ -4,7 +4,7 @@
 #include "platform/twips.h"
 #include "shell/default_script.h"
 #include "tools/snippet_window.h"
-#include "tools/tab_control.h"
+#include "controls/tab_control.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -5,6 +5,7 @@
 #include "shell/document_window.h"
 #include "shell/main_window.h"
 #include "shell/module1.h"
+#include "app/wiring.h"
 #include "support/shell_fixture.h"
 #include "transfer/progress_bar.h"
 #include "transfer/transfer_window.h"
@@ -33,6 +34,7 @@ inline const char *const kDataFiles[] = {"EBOOT.PBP", "EBOOT2.PBP", "EBOOT3.PBP"
 
 class StickFixture : public testing_support::ShellTest {
 protected:
+    void wire(MDIForm1 &m) override { app::wireCommands(m); }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -59,7 +61,7 @@ protected:
     transfer_form *form()
     {
         if (!singleWindow<transfer_form>(false))
-            main->transfer_Click();
+            main->runCommand("transfer_Click");
         return singleWindow<transfer_form>(false);
     }
 

@@ -1,5 +1,4 @@
-// The main window's run, compile and template commands.
-#include "shell/main_window.h"
+#include "tools/run_commands.h"
 
 #include <QFile>
 
@@ -9,21 +8,23 @@
 #include "platform/program_folder.h"
 #include "platform/shell_open.h"
 #include "shell/document_window.h"
+#include "shell/main_window.h"
 #include "shell/module1.h"
 #include "tools/script_files.h"
 
+namespace tools {
 namespace {
 
-void appendTemplate(MDIForm1 *main, const QString &name)
+void appendTemplate(MDIForm1 &main, const QString &name)
 {
-    frmDocumento *doc = tools::openLastNewDocument();
+    frmDocumento *doc = openLastNewDocument();
     if (!doc)
         return;
     const QString path = platform::programPath(name);
-    const std::optional<QStringList> lines = tools::readTemplateLines(path);
+    const std::optional<QStringList> lines = readTemplateLines(path);
     if (!lines) {
-        platform::msgBox("No se encontró la plantilla:\n" + path, platform::vbExclamation,
-                         "Quillmark", main);
+        platform::msgBox("No se encontró la plantilla:\n" + path, platform::vbExclamation, "Quillmark",
+                         &main);
         return;
     }
     // The lines go after the end of the text, not at the caret, each closed by CR LF.
@@ -33,27 +34,25 @@ void appendTemplate(MDIForm1 *main, const QString &name)
     doc->txtFile->setTextValue(text);
 }
 
-} // namespace
+// Writes temp.lua; false when it cannot be written.
+bool GuardarTemporal() { return writeTempScript(platform::programPath("temp.lua"), Module1::RunScriptText); }
 
-bool MDIForm1::GuardarTemporal()
-{
-    return tools::writeTempScript(platform::programPath("temp.lua"), Module1::RunScriptText);
-}
+} // namespace
 
 // A document window that loads cannot do anything about an unwritable program folder;
 // "Ejecutar" reports it.
-void MDIForm1::crear_temporal_click() { GuardarTemporal(); }
+void crear_temporal_click() { GuardarTemporal(); }
 
-void MDIForm1::ejecutar_lua_Click()
+void ejecutar_lua_Click(MDIForm1 &main)
 {
-    frmDocumento *doc = lastActiveDocument();
+    frmDocumento *doc = main.lastActiveDocument();
     if (!doc)
         return;
     Module1::RunScriptText = doc->txtFile->Text();
     const QString path = platform::programPath("temp.lua");
     if (!GuardarTemporal()) {
         platform::msgBox("No se pudo escribir el archivo temporal:\n" + path, platform::vbExclamation,
-                         "Quillmark", this);
+                         "Quillmark", &main);
         return;
     }
     // Whatever opens .lua files runs on its own; its result is not waited for. When nothing
@@ -61,23 +60,23 @@ void MDIForm1::ejecutar_lua_Click()
     if (!platform::shellOpen(path))
         platform::msgBox("No se pudo ejecutar el script: ningún programa abre los archivos .lua.\n"
                          "Asocia *.lua en Configuración y pon el Lua Player en la carpeta QK.",
-                         platform::vbExclamation, "Quillmark", this);
+                         platform::vbExclamation, "Quillmark", &main);
 }
 
-void MDIForm1::mnugenerarlua_Click()
+void mnugenerarlua_Click(MDIForm1 &main)
 {
-    frmDocumento *doc = lastActiveDocument();
+    frmDocumento *doc = main.lastActiveDocument();
     if (!doc)
         return;
-    controls::CommonDialog &dialog = CommonDialog1();
+    controls::CommonDialog &dialog = main.CommonDialog1();
     dialog.Filter = "Archivos .lua|*.lua";
-    if (!dialog.ShowSave(this))
+    if (!dialog.ShowSave(&main))
         return;
     const QString path = dialog.FileName;
     const QString title = dialog.FileTitle();
     if (platform::Fso::fileExists(path)) {
         if (platform::msgBox("¿Sobreescribir archivo existente?", platform::vbYesNo | platform::vbQuestion,
-                             "Quillmark", this) != platform::vbYes)
+                             "Quillmark", &main) != platform::vbYes)
             return;
     }
     // "Sí" replaces a read-only file too; the old file stays whole until the new one is
@@ -89,15 +88,17 @@ void MDIForm1::mnugenerarlua_Click()
     if (!doc->txtFile->SaveFile(path)) {
         if (platform::Fso::fileExists(path))
             QFile::setPermissions(path, rights);
-        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
-                         "Quillmark", this);
+        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation, "Quillmark",
+                         &main);
         return;
     }
-    platform::msgBox(title + " generado en " + path, platform::vbOKOnly, "Quillmark", this);
+    platform::msgBox(title + " generado en " + path, platform::vbOKOnly, "Quillmark", &main);
 }
 
-void MDIForm1::mnucodigoshola_Click() { appendTemplate(this, "Code/codehm"); }
+void mnucodigoshola_Click(MDIForm1 &main) { appendTemplate(main, "Code/codehm"); }
 
-void MDIForm1::mnucodigosmenu_Click() { appendTemplate(this, "Code/codems"); }
+void mnucodigosmenu_Click(MDIForm1 &main) { appendTemplate(main, "Code/codems"); }
 
-void MDIForm1::mnucodigosanimacion_Click() { appendTemplate(this, "Code/codea"); }
+void mnucodigosanimacion_Click(MDIForm1 &main) { appendTemplate(main, "Code/codea"); }
+
+} // namespace tools

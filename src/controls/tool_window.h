@@ -6,16 +6,24 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+class QMdiArea;
+
 class ToolWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    // The client area is given in twips.
+    // The client area is given in twips. The window joins the host's MDI area.
     ToolWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips);
+
+    // The MDI area of the main window, registered once by the main window itself.
+    static void setHostArea(QMdiArea *area);
+    static QMdiArea *hostArea();
 
     // The widget the controls are placed on, in pixel coordinates.
     QWidget *client() const { return m_client; }
     // Shows the window; bringToFront also raises and activates it.
     void showTool(bool bringToFront = true);
+    // Centres the window on the main window's outer size; a larger window stays at 0.
+    void centreOnHost();
 
 private:
     QWidget *m_client;

@@ -1,4 +1,4 @@
-#include "tools/tab_control.h"
+#include "controls/tab_control.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
