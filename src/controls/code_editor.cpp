@@ -6,8 +6,6 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexerlua.h>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace controls {
 
@@ -48,20 +46,24 @@ bool CodeEditor::LoadFile(const QString &path)
     return true;
 }
 
-bool CodeEditor::SaveFile(const QString &path)
+QByteArray CodeEditor::utf8Bytes() const
 {
-    const QFileInfo fi(path);
-    if (fi.exists() && (!fi.isFile() || !fi.isWritable()))
-        return false;
     const int length = static_cast<int>(SendScintilla(SCI_GETLENGTH));
     QByteArray utf8(length + 1, Qt::Uninitialized);  // room for the terminator
     SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length) + 1, utf8.data());
     utf8.truncate(length);
-    const QByteArray bytes = platform::fromUtf8(utf8, m_encoding);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return utf8;
+}
+
+bool CodeEditor::textFitsEncoding() const { return platform::fromUtf8(utf8Bytes(), m_encoding).has_value(); }
+
+platform::WriteResult CodeEditor::SaveFile(const QString &path)
+{
+    const std::optional<QByteArray> bytes = platform::fromUtf8(utf8Bytes(), m_encoding);
+    if (!bytes)
+        return {false, "El texto contiene caracteres que no caben en " + platform::encodingName(m_encoding) + ".", 0};
+    // A document whose folder is locked but whose file is writable is still saved, in place.
+    return platform::writeWholeFile(path, *bytes, platform::InPlace::WhenFolderIsLocked);
 }
 
 void CodeEditor::ExecuteCmd(int command)

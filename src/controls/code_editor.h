@@ -1,6 +1,7 @@
 #pragma once
 // The syntax editor of a script document (txtFile): Lua highlighting, the whole text, the
 // selection, loading and saving files byte for byte, the editing commands.
+#include "platform/file_writer.h"
 #include "platform/text_encoding.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -35,9 +36,12 @@ public:
 
     // The file's text replaces the editor's text; false when it cannot be read.
     bool LoadFile(const QString &path);
-    // Writes the whole text in the encoding it was read in (UTF-8 for new text), creating or
-    // replacing the file through a temporary file; false when it cannot be written.
-    bool SaveFile(const QString &path);
+    // Writes the whole text in the document's encoding (the one it was read in, UTF-8 for new
+    // text), creating or replacing the file whole; a failure leaves the old file as it was and
+    // says why. Nothing is written when the text no longer fits the encoding.
+    platform::WriteResult SaveFile(const QString &path);
+    // Whether every character of the text has a byte in the document's encoding.
+    bool textFitsEncoding() const;
 
     void ExecuteCmd(int command);  // 137: select all
     void SetElementColor(int slot, int rgb);  // rgb as 0x00BBGGRR, -1 for the default
@@ -47,9 +51,11 @@ public:
     void releaseKey(const QKeySequence &key);
 
     platform::TextEncoding encoding() const { return m_encoding; }
+    void setEncoding(platform::TextEncoding encoding) { m_encoding = encoding; }
 
 private:
     void replaceAllBytes(const QByteArray &utf8);
+    QByteArray utf8Bytes() const;
 
     QsciLexerLua *m_lexer;
     platform::TextEncoding m_encoding = platform::TextEncoding::Utf8;

@@ -266,15 +266,4 @@ CopyResult copyFileWithProgress(const QString &source, const QString &destinatio
     return e ? failed(Status::DestinationFailed, e) : CopyResult{};
 }
 
-CopyResult writeFileDurably(const QString &path, const QByteArray &bytes)
-{
-    PendingFile out(path);
-    std::error_code e = out.create();
-    if (!e)
-        e = writeAll(out.fd(), bytes.constData(), bytes.size());
-    if (!e)
-        e = out.commit();
-    return e ? failed(Status::DestinationFailed, e) : CopyResult{};
-}
-
 } // namespace platform

@@ -38,7 +38,4 @@ CopyResult copyFileWithProgress(const QString &source, const QString &destinatio
                                 const CopyProgressRoutine &progress, const int *cancel,
                                 std::int64_t chunkBytes = kCopyChunkBytes);
 
-// Writes bytes as the whole of path the same way: temporary name, flush, rename.
-CopyResult writeFileDurably(const QString &path, const QByteArray &bytes);
-
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/desktop_association.h"
 
+#include "platform/file_writer.h"
 #include "platform/shell_open.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -49,8 +49,7 @@ bool saveFile(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return writeWholeFile(path, bytes).ok;
 }
 
 // The largest picture of an icon file (a .ico holds several sizes).

@@ -1,10 +1,10 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_writer.h"
 #include "platform/line_split.h"
+#include "platform/text_encoding.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <vector>
 
 namespace platform::Ini {
@@ -68,13 +68,28 @@ std::pair<qsizetype, qsizetype> findSection(const std::vector<Line> &lines, cons
     return {-1, -1};
 }
 
-QByteArray readAll(const QString &file, bool &exists)
+// The file's text as UTF-8, read by the rule for documents: UTF-8 when valid, else
+// Windows-1252.
+struct Contents {
+    bool readable = false;  // true for a missing file too: there is nothing to lose
+    QByteArray utf8;
+    TextEncoding encoding = TextEncoding::Utf8;  // of the file; a new file is UTF-8
+};
+
+Contents load(const QString &file)
 {
+    Contents c;
     QFile f(file);
-    exists = f.exists();
-    if (!exists || !f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    if (!f.exists()) {
+        c.readable = true;
+        return c;
+    }
+    if (!f.open(QIODevice::ReadOnly))
+        return c;
+    const QByteArray raw = f.readAll();
+    c.readable = f.error() == QFileDevice::NoError;
+    c.utf8 = platform::toUtf8(raw, c.encoding);
+    return c;
 }
 
 } // namespace
@@ -93,8 +108,7 @@ ReadResult read(const QString &file, const QString &section, const QString &key,
     while (fallback.endsWith(' ') || fallback.endsWith('\t'))
         fallback.chop(1);
 
-    bool exists = false;
-    const std::vector<Line> lines = splitLines(readAll(file, exists));
+    const std::vector<Line> lines = splitLines(load(file).utf8);
     const auto [first, end] = findSection(lines, section);
     if (first < 0)
         return clip(fallback);
@@ -111,10 +125,11 @@ ReadResult read(const QString &file, const QString &section, const QString &key,
 
 bool write(const QString &file, const QString &section, const QString &key, const QString &value)
 {
-    bool exists = false;
-    const QByteArray old = readAll(file, exists);
-    if (exists && !QFileInfo(file).isWritable())
+    // A file that could not be read would lose every other setting if written over.
+    const Contents contents = load(file);
+    if (!contents.readable)
         return false;
+    const QByteArray &old = contents.utf8;
     std::vector<Line> lines = splitLines(old);
 
     QString v = value;
@@ -153,10 +168,10 @@ bool write(const QString &file, const QString &section, const QString &key, cons
     QByteArray out = old.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const Line &l : lines)
         out += l.text + l.ending;
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
-        return false;
-    return f.commit();
+    // A value that Windows-1252 cannot hold turns the whole file into UTF-8: no character is
+    // lost, the other settings keep their text.
+    const std::optional<QByteArray> bytes = fromUtf8(out, contents.encoding);
+    return writeWholeFile(file, bytes ? *bytes : out).ok;
 }
 
 } // namespace platform::Ini

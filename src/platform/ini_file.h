@@ -1,6 +1,8 @@
 #pragma once
 // Private-profile (INI) reading and writing with the Windows rules: case-insensitive section
 // and key names, trimmed values, file, section and key created on write, other lines kept.
+// A file is read as UTF-8 when valid, else as Windows-1252, and written back in the same
+// encoding; a new file is UTF-8.
 #include <QString>
 
 namespace platform::Ini {
@@ -15,8 +17,8 @@ struct ReadResult {
 ReadResult read(const QString &file, const QString &section, const QString &key,
                 const QString &defaultValue, int bufferSize = 256);
 
-// Stores value under section/key; false when the file could not be written. The write goes
-// through a temporary file and a rename, so an interrupted write leaves the old file whole.
+// Stores value under section/key; false when the file could not be written, or exists and
+// could not be read (it is then left alone). The file is replaced whole or not at all.
 bool write(const QString &file, const QString &section, const QString &key,
            const QString &value);
 

@@ -1,9 +1,10 @@
 #include "platform/key_store.h"
 
+#include "platform/file_writer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <memory>
@@ -149,6 +150,7 @@ void KeyStore::refresh() const
     const QFileInfo info(m_fileName);
     if (!info.exists()) {
         m_keys.clear();
+        m_unreadable = false;
         m_stamp = {};
         m_size = -1;
         return;
@@ -158,19 +160,24 @@ void KeyStore::refresh() const
     m_stamp = info.lastModified();
     m_size = info.size();
     QFile file(m_fileName);
-    m_keys = file.open(QIODevice::ReadOnly) ? parse(file.read(kMaxFileSize)) : Keys{};
+    m_unreadable = !file.open(QIODevice::ReadOnly);
+    m_keys = m_unreadable ? Keys{} : parse(file.read(kMaxFileSize));
+    if (m_unreadable)
+        m_stamp = {};  // read again next time: its rights may change without a new date
 }
 
 bool KeyStore::setDefaultValue(const QString &keyPath, const QString &value)
 {
     refresh();
+    // A file that could not be read would lose its other keys if written over.
+    if (m_unreadable)
+        return false;
     Keys keys = m_keys;
     if (!insert(keys, keyPath, value))
         return false;
     if (!QDir().mkpath(QFileInfo(m_fileName).absolutePath()))
         return false;
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialise(keys)) < 0 || !file.commit())
+    if (!writeWholeFile(m_fileName, serialise(keys)))
         return false;
     m_keys = std::move(keys);
     const QFileInfo info(m_fileName);

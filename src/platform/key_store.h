@@ -47,6 +47,7 @@ private:
     mutable Keys m_keys;
     mutable QDateTime m_stamp;
     mutable qint64 m_size = -1;
+    mutable bool m_unreadable = false;  // the file exists but could not be read
 };
 
 } // namespace platform

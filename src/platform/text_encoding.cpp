@@ -19,6 +19,16 @@ char16_t cp1252ToUnicode(std::uint8_t b)
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
 }
 
+std::optional<char> unicodeToCp1252(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return char(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return char(0x80 + i);
+    return std::nullopt;
+}
+
 } // namespace
 
 bool isValidUtf8(const QByteArray &bytes)
@@ -62,7 +72,7 @@ QByteArray toUtf8(const QByteArray &raw, TextEncoding &encoding)
     return text.toUtf8();
 }
 
-QByteArray fromUtf8(const QByteArray &utf8, TextEncoding encoding)
+std::optional<QByteArray> fromUtf8(const QByteArray &utf8, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return utf8;
@@ -70,18 +80,17 @@ QByteArray fromUtf8(const QByteArray &utf8, TextEncoding encoding)
     QByteArray out(text.size(), Qt::Uninitialized);
     qsizetype n = 0;
     for (QChar ch : text) {
-        const char16_t u = ch.unicode();
-        char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            b = char(u);
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (kHigh[i] == u) { b = char(0x80 + i); break; }
-        }
-        out[n++] = b;
+        const std::optional<char> b = unicodeToCp1252(ch.unicode());
+        if (!b)
+            return std::nullopt;
+        out[n++] = *b;
     }
-    out.truncate(n);
     return out;
+}
+
+QString encodingName(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
 }
 
 QByteArray toNarrow(const QString &text) { return text.toUtf8(); }

@@ -3,6 +3,7 @@
 // the encoding they were read in, so every byte survives a load and save unchanged.
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -12,9 +13,11 @@ bool isValidUtf8(const QByteArray &bytes);
 
 // Raw file bytes to UTF-8, telling which encoding they were in.
 QByteArray toUtf8(const QByteArray &raw, TextEncoding &encoding);
-// UTF-8 back to the bytes of the given encoding (characters without a Windows-1252 byte
-// become '?').
-QByteArray fromUtf8(const QByteArray &utf8, TextEncoding encoding);
+// UTF-8 back to the bytes of the given encoding; nullopt when a character has no byte there.
+std::optional<QByteArray> fromUtf8(const QByteArray &utf8, TextEncoding encoding);
+
+// The encoding's name as users know it ("UTF-8", "Windows-1252").
+QString encodingName(TextEncoding encoding);
 
 // The system's narrow encoding (UTF-8 here).
 QByteArray toNarrow(const QString &text);

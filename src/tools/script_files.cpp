@@ -1,12 +1,12 @@
 #include "tools/script_files.h"
 
+#include "platform/file_writer.h"
 #include "platform/line_split.h"
 #include "platform/text_encoding.h"
 #include "shell/document_window.h"
 #include "shell/main_window.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace tools {
 
@@ -15,11 +15,7 @@ bool writeTempScript(const QString &path, const QString &text)
     const QByteArray bytes = platform::toNarrow(text + QStringLiteral("\r\n"));
     // A program started by an earlier run may still be reading the old file: replace it
     // whole where the folder allows, else rewrite it in place.
-    QSaveFile out(path);
-    out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return platform::writeWholeFile(path, bytes, platform::InPlace::WhenFolderIsLocked).ok;
 }
 
 std::optional<QStringList> readTemplateLines(const QString &path)

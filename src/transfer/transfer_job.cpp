@@ -1,5 +1,6 @@
 #include "transfer/transfer_job.h"
 
+#include "platform/file_writer.h"
 #include "platform/text_encoding.h"
 
 #include <QDir>
@@ -133,12 +134,12 @@ private:
     void writeScript()
     {
         const QString file = QStringLiteral("script.lua");
-        const CopyResult r = platform::writeFileDurably(
+        const platform::WriteResult r = platform::writeWholeFile(
             QDir(m_outcome.gameFolder).filePath(file), platform::toNarrow(m_request.scriptText) + "\r\n");
-        if (r.ok())
+        if (r)
             done(file);
         else
-            fail(file, describe(r.error));
+            fail(file, describe(std::error_code(r.errorNumber, std::generic_category())));
     }
 
     void copy(const QString &source, const QString &file)

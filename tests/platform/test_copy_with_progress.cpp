@@ -163,14 +163,4 @@ TEST_F(CopyWithProgress, WriteFailingPartWayLeavesNoPartialFile)
     EXPECT_EQ(entries(), QStringList{"src.bin"});
 }
 
-TEST_F(CopyWithProgress, WriteFileDurablyReplacesTheWholeFile)
-{
-    writeFile(path("dst.bin"), "a much longer previous content");
-    ASSERT_TRUE(platform::writeFileDurably(path("dst.bin"), "a\r\n").ok());
-    EXPECT_EQ(readFile(path("dst.bin")), "a\r\n");
-    EXPECT_EQ(entries(), QStringList{"dst.bin"});
-    const CopyResult r = platform::writeFileDurably(path("missing/dst.bin"), "x");
-    EXPECT_EQ(r.error, std::errc::no_such_file_or_directory);
-}
-
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/desktop_association.h"
 
 #include "platform/key_store.h"
+#include "support/file_systems.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -221,6 +222,29 @@ TEST_F(DesktopAssociationTest, OnlyARegisteredExtensionIsExported)
     EXPECT_FALSE(QFile::exists(config + "/mimeapps.list"));
     EXPECT_EQ(platform::desktopMimeType("Script .LUA"), "application/x-script-lua");
     EXPECT_EQ(platform::desktopMimeType("clase"), "application/x-clase");
+}
+
+// The user's own choices in mimeapps.list survive a full disk and a locked folder.
+TEST_F(DesktopAssociationTest, FailedWritesKeepTheUsersDefaults)
+{
+    registerLua();
+    const QByteArray mine = "[Default Applications]\ntext/html=firefox.desktop\n";
+    {
+        testing_support::FullDisk disk;
+        qputenv("XDG_CONFIG_HOME", disk.path().toUtf8());
+        writeFile(disk.file("mimeapps.list"), mine);
+        disk.fill();
+        EXPECT_FALSE(platform::exportFileTypeToDesktop(".lua", store));
+        EXPECT_EQ(readFile(disk.file("mimeapps.list")), mine);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    }
+    writeFile(config + "/mimeapps.list", mine);
+    testing_support::ReadOnly readOnly(config);
+    if (!readOnly.active())
+        GTEST_SKIP() << "this file system cannot make a folder read-only";
+    EXPECT_FALSE(platform::exportFileTypeToDesktop(".lua", store));
+    EXPECT_EQ(readFile(config + "/mimeapps.list"), mine);
+    EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{"mimeapps.list"});
 }
 
 } // namespace

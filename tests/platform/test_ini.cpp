@@ -1,6 +1,7 @@
 // The settings file follows the Windows private-profile rules.
 #include "platform/ini_file.h"
 #include "shell/module1.h"
+#include "support/file_systems.h"
 #include "support/test_support.h"
 
 #include <QFileInfo>
@@ -126,6 +127,57 @@ TEST(IniWriteFailure, MissingFolderIsNoFile)
     const QString path = dir.filePath("none/config.ini");
     EXPECT_FALSE(platform::Ini::write(path, "a", "k", "2"));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(IniWriteFailure, FullDiskLeavesTheOldFileWhole)
+{
+    testing_support::FullDisk disk;
+    const QString path = disk.file("config.ini");
+    writeFile(path, "[a]\r\nk=1\r\n");
+    disk.fill();
+    EXPECT_FALSE(platform::Ini::write(path, "a", "k", QString(5000, 'v')));
+    EXPECT_EQ(readFile(path), "[a]\r\nk=1\r\n");
+}
+
+// A file that exists but cannot be read is never taken for an empty one and written over.
+TEST(IniWriteFailure, UnreadableFileIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    writeFile(path, "[general]\r\nnuevo=si\r\n[inicio]\r\nejecuciones=0\r\n");
+    testing_support::AsOrdinaryUser::handOver(dir.path(), 0777);
+    testing_support::AsOrdinaryUser::handOver(path, 0200);
+    {
+        testing_support::AsOrdinaryUser user;
+        EXPECT_EQ(Module1::LeerIni(path, "general", "nuevo", "no"), "no");
+        EXPECT_FALSE(platform::Ini::write(path, "inicio", "ejecuciones", "1"));
+        Module1::EscribirIni(path, "inicio", "ejecuciones", "1");
+    }
+    EXPECT_EQ(readFile(path), "[general]\r\nnuevo=si\r\n[inicio]\r\nejecuciones=0\r\n");
+}
+
+// Read by the rule for documents (UTF-8 when valid, else Windows-1252) and written back in the
+// encoding it was read in.
+TEST(IniEncoding, Windows1252FileReadsAndStaysWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    writeFile(path, "[explorador]\r\npath=/home/u/M\xFAsica\r\n");
+    EXPECT_EQ(Module1::LeerIni(path, "explorador", "path", ""), QString::fromUtf8("/home/u/Música"));
+    ASSERT_TRUE(platform::Ini::write(path, "general", "nuevo", QString::fromUtf8("sí")));
+    EXPECT_EQ(readFile(path), "[explorador]\r\npath=/home/u/M\xFAsica\r\n[general]\r\nnuevo=s\xED\r\n");
+    // A value that Windows-1252 cannot hold makes the file UTF-8 rather than lose a character.
+    ASSERT_TRUE(platform::Ini::write(path, "general", "nuevo", QString::fromUtf8("✓")));
+    EXPECT_EQ(readFile(path), "[explorador]\r\npath=/home/u/M\xC3\xBAsica\r\n[general]\r\nnuevo=\xE2\x9C\x93\r\n");
+}
+
+TEST(IniEncoding, NewAndUtf8FilesAreUtf8)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.ini");
+    ASSERT_TRUE(platform::Ini::write(path, "explorador", "path", QString::fromUtf8("/media/Música")));
+    EXPECT_EQ(readFile(path), "[explorador]\r\npath=/media/M\xC3\xBAsica\r\n");
+    EXPECT_EQ(Module1::LeerIni(path, "explorador", "path", ""), QString::fromUtf8("/media/Música"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The per-user key store: values by key path, persistence, damaged files, failed writes.
 #include "platform/key_store.h"
 
+#include "support/file_systems.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -133,6 +134,36 @@ TEST_F(KeyStoreTest, UserStoreLivesInTheXdgConfigFolder)
     EXPECT_TRUE(KeyStore::user().setDefaultValue(".qmk", "clase"));
     EXPECT_TRUE(QFile::exists(file));
     qputenv("XDG_CONFIG_HOME", old);
+}
+
+TEST(KeyStoreFailure, FullDiskKeepsTheFileAndTheKeys)
+{
+    testing_support::FullDisk disk;
+    KeyStore store(disk.file("classes.keys"));
+    ASSERT_TRUE(store.setDefaultValue("clase", "Quillmark"));
+    const QByteArray before = readFile(disk.file("classes.keys"));
+    disk.fill();
+    EXPECT_FALSE(store.setDefaultValue("clase/DefaultIcon", QString(5000, 'i')));
+    EXPECT_EQ(readFile(disk.file("classes.keys")), before);
+    EXPECT_EQ(store.defaultValue("clase"), "Quillmark");
+    EXPECT_FALSE(store.keyExists("clase/DefaultIcon"));
+}
+
+// A store that exists but cannot be read is never written over with the one new key.
+TEST(KeyStoreFailure, UnreadableFileIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("classes.keys");
+    ASSERT_TRUE(KeyStore(file).setDefaultValue(".qmk", "clase"));
+    const QByteArray before = readFile(file);
+    testing_support::AsOrdinaryUser::handOver(dir.path(), 0777);
+    testing_support::AsOrdinaryUser::handOver(file, 0200);
+    {
+        testing_support::AsOrdinaryUser user;
+        KeyStore store(file);
+        EXPECT_FALSE(store.setDefaultValue(".lua", "Script .LUA"));
+    }
+    EXPECT_EQ(readFile(file), before);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Documents survive a load and a save byte for byte, whatever their line ends and encoding.
 #include "controls/code_editor.h"
+#include "support/file_systems.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -49,7 +50,9 @@ TEST(EditorText, Windows1252IsShownAsItsCharacters)
     EXPECT_EQ(editor.Text(), QString::fromUtf8("niño €"));
 }
 
-TEST(EditorSave, ReadOnlyFolderLeavesTheOldFileUntouched)
+// A document whose folder the user may not write is saved into its own file all the same;
+// a new file cannot be made there.
+TEST(EditorSave, LockedFolderRewritesAWritableFileInPlace)
 {
     QTemporaryDir dir;
     const QString sub = dir.filePath("ro");
@@ -60,9 +63,23 @@ TEST(EditorSave, ReadOnlyFolderLeavesTheOldFileUntouched)
         GTEST_SKIP() << "this file system cannot make a folder read-only";
     controls::CodeEditor editor;
     editor.setTextValue("new text");
-    EXPECT_FALSE(editor.SaveFile(sub + "/doc.qmk"));
-    EXPECT_EQ(readFile(sub + "/doc.qmk"), "old text");
+    ASSERT_TRUE(editor.SaveFile(sub + "/doc.qmk"));
+    EXPECT_EQ(readFile(sub + "/doc.qmk"), "new text");
+    EXPECT_FALSE(editor.SaveFile(sub + "/other.qmk"));
     EXPECT_EQ(QDir(sub).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.qmk"});
+}
+
+TEST(EditorSave, FullDiskKeepsTheOldFileAndSaysWhy)
+{
+    testing_support::FullDisk disk;
+    writeFile(disk.file("doc.qmk"), "twelve bytes");
+    disk.fill();
+    controls::CodeEditor editor;
+    editor.setTextValue(QString(3000, 'x'));
+    const platform::WriteResult result = editor.SaveFile(disk.file("doc.qmk"));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, disk.reason());
+    EXPECT_EQ(readFile(disk.file("doc.qmk")), "twelve bytes");
 }
 
 TEST(EditorLoad, MissingFileFailsAndKeepsTheText)

@@ -222,9 +222,9 @@ TEST_F(FileCommands, SaveFailureKeepsTheOldFileAndTheCaption)
     const QString old = makeFile("ro/x.qmk", "old");
     MDIForm1 &main = mainWindow();
     trigger(main, "mnuarchivonuevo");
-    testing_support::ReadOnly readOnly(folder.file("ro"));
+    testing_support::ReadOnly readOnly(old);
     if (!readOnly.active())
-        GTEST_SKIP() << "cannot make a folder read-only here";
+        GTEST_SKIP() << "cannot make a file read-only here";
     dialogs.answer(old);
     trigger(main, "mnuarchivocomo");
     EXPECT_EQ(active(main)->windowTitle(), "Nuevo script 1");

@@ -150,7 +150,7 @@ TEST_F(RunCommands, CompilarYGuardarWritesTheTextAndSaysWhere)
 
 TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
 {
-    nuevo();
+    frmDocumento *doc = nuevo();
     QDir().mkpath(folder.file("bloqueada"));
     const QString existing = folder.file("bloqueada/viejo.lua");
     testing_support::writeFile(existing, "viejo = 1");
@@ -163,12 +163,12 @@ TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_EQ(boxes.texts(), QStringList{"No se pudo guardar el archivo:\n" + target});
 
-    // Sí to replacing a file that then cannot be written keeps the old one whole.
+    // Sí to replacing a writable file there rewrites it in place.
     dialogs.answer(existing);
     boxes.answer(platform::vbYes);
     trigger("mnugenerarlua");
-    EXPECT_EQ(testing_support::readFile(existing), QByteArray("viejo = 1"));
-    EXPECT_EQ(boxes.texts().last(), "No se pudo guardar el archivo:\n" + existing);
+    EXPECT_EQ(testing_support::readFile(existing), doc->txtFile->Text().toUtf8());
+    EXPECT_EQ(boxes.texts().last(), "viejo.lua generado en " + existing);
 }
 
 TEST_F(RunCommands, CompilarYGuardarAsksBeforeReplacingAFile)
