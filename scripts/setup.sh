@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6opengl6-dev qt6-gtk-platformtheme
-  libqscintilla2-qt6-dev fonts-liberation2
+  # libqt6gui6 carries Qt's JPEG reader (the qjpeg plugin) for the screen pictures.
+  libqt6gui6 libqscintilla2-qt6-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libspng-dev libdeflate-dev
   lua5.4 clang libclang-rt-14-dev

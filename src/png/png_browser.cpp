@@ -6,7 +6,6 @@
 #include "platform/message_box.h"
 #include "png/bitmap_draw.h"
 #include "png/png_reader.h"
-#include "shell/main_window.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -36,11 +35,7 @@ Form6::~Form6() = default;
 void Form6::Form_Load()
 {
     File1->setPattern("*.png");
-    const MDIForm1 *main = MDIForm1::instance();
-    if (!main)
-        return;
-    const QSize host = main->frameGeometry().size(), own = frameGeometry().size();
-    move(std::max(0, host.width() / 2 - own.width() / 2), std::max(0, host.height() / 2 - own.height() / 2));
+    centreOnHost();
 }
 
 // A drive that cannot be listed keeps the folder list where it was, and the drive with it.

@@ -2,7 +2,7 @@
 // Form6: the PNG browser ("Imágenes .PNG"). A drive, folder and file list of PNG files; a
 // click on a file decodes it with the program's own reader and draws it into the picture box
 // that the browser is given (the coordinates tool's screen), blended over what that box shows.
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // Form1: the RGB colour editor ("Editor de color RGB"). Three channels of 0 to 255, each with
 // a scroll bar, a three-character box and a swatch, mix into a colour shown with its Lua
 // Player expression ("Color.new(r,g,b)"); in grey mode the three channels move together.
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 
 #include <optional>
 

@@ -7,7 +7,6 @@
 #include "platform/number_text.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
-#include "shell/main_window.h"
 
 #include <QGroupBox>
 #include <QImageReader>
@@ -91,14 +90,9 @@ void Form5::buildData(QWidget *c)
     connect(KewlButtons2, &QPushButton::clicked, this, &Form5::KewlButtons2_Click);
 }
 
-// Centred on the main window's outer size, as far as it fits.
 void Form5::Form_Load()
 {
-    const MDIForm1 *main = MDIForm1::instance();
-    if (!main)
-        return;
-    const QSize host = main->frameGeometry().size(), own = frameGeometry().size();
-    move(std::max(0, host.width() / 2 - own.width() / 2), std::max(0, host.height() / 2 - own.height() / 2));
+    centreOnHost();
 }
 
 bool Form5::eventFilter(QObject *watched, QEvent *event)

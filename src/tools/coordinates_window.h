@@ -3,7 +3,7 @@
 // at 1:1 with a crosshair that follows the pointer, the pointer's position in pixels, and the
 // position of the last click as "(x,y)". The picture can be a JPEG file, a PNG drawn by the PNG
 // browser, or the screen picture beside the program.
-#include "shell/tool_window.h"
+#include "controls/tool_window.h"
 
 #include <memory>
 

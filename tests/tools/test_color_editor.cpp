@@ -64,9 +64,8 @@ class ColorEditor : public MainWindowTest {
 protected:
     Form1 *open()
     {
-        Form1 *w = singleWindow<Form1>();
-        w->showTool(true);
-        return w;
+        trigger("mnuherramientascolores");
+        return singleWindow<Form1>(false);
     }
     static QScrollBar *bar(Form1 *w, int i) { return (QScrollBar *[]){w->red, w->green, w->blue}[i]; }
     static QLineEdit *box(Form1 *w, int i) { return (QLineEdit *[]){w->Text1, w->Text2, w->Text3}[i]; }
