@@ -1,6 +1,7 @@
 #include "controls/code_editor.h"
 
 #include "controls/color.h"
+#include "controls/editor_accessible.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -8,6 +9,30 @@
 #include <QFile>
 
 namespace controls {
+namespace {
+
+// The line end that new lines take in a text read from a file: its most frequent one, CR LF
+// when there is none or on a tie with CR LF.
+QsciScintilla::EolMode dominantLineEnd(const QByteArray &bytes)
+{
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ++lf;
+        } else if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++cr;
+        }
+    }
+    if (lf > crlf && lf >= cr)
+        return QsciScintilla::EolUnix;
+    if (cr > crlf && cr > lf)
+        return QsciScintilla::EolMac;
+    return QsciScintilla::EolWindows;
+}
+} // namespace
 
 CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new QsciLexerLua(this))
 {
@@ -21,6 +46,90 @@ CodeEditor::CodeEditor(QWidget *parent) : QsciScintilla(parent), m_lexer(new Qsc
     // The horizontal scroll bar follows the longest line instead of a fixed width.
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    // For every insertion and deletion notified, the library counts the characters from the
+    // document's start up to the change (for accessibility), and again on every caret update
+    // once its accessible exists: typing then costs time in proportion to the document. Only
+    // the notifications that come ahead of a change are taken, and the editor's accessible is
+    // ours, which finds offsets through the per-line index. A notification goes out when any
+    // of its bits is in the mask, so the flags that come with a change are left out as well.
+    constexpr int afterChange = SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_PERFORMED_USER |
+        SC_PERFORMED_UNDO | SC_PERFORMED_REDO | SC_MULTISTEPUNDOREDO | SC_LASTSTEPINUNDOREDO |
+        SC_MULTILINEUNDOREDO | SC_STARTACTION;
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MODEVENTMASKALL & ~afterChange);
+    EditorAccessible::installFactory();
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length) { onModified(position, type, length); });
+}
+
+void CodeEditor::onModified(int position, int type, int length)
+{
+    if (!(type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+        return;
+    EditorAccessible::announce(this, type & SC_MOD_BEFOREINSERT, position, length);
+    emit Change();
+    textChangedLater();
+}
+
+void CodeEditor::textChangedLater()
+{
+    if (m_textChangedQueued)
+        return;
+    m_textChangedQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_textChangedQueued = false;
+        emit textChanged();
+    }, Qt::QueuedConnection);
+}
+
+QVariant CodeEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The library answers these from the paragraph around the caret, which in a script without
+    // blank lines is the whole document; the caret's line serves input methods as well.
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long line = SendScintilla(SCI_LINEFROMPOSITION, caret);
+    const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, line);
+    const long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, line);
+    auto unitsTo = [&](long position) {
+        return static_cast<int>(SendScintilla(SCI_COUNTCODEUNITS, lineStart, std::clamp(position, lineStart, lineEnd)));
+    };
+    auto textBetween = [&](long from, long to) { return text(static_cast<int>(from), static_cast<int>(to)); };
+    switch (query) {
+    case Qt::ImSurroundingText:
+        return textBetween(lineStart, lineEnd);
+    case Qt::ImCursorPosition:
+        return unitsTo(caret);
+    case Qt::ImAnchorPosition:
+        return unitsTo(SendScintilla(SCI_GETANCHOR));
+    case Qt::ImTextBeforeCursor:
+        return textBetween(lineStart, caret);
+    case Qt::ImTextAfterCursor:
+        return textBetween(caret, lineEnd);
+    case Qt::ImAbsolutePosition:
+        return QVariant();  // would need a count from the document's start
+    default:
+        return QsciScintilla::inputMethodQuery(query);
+    }
+}
+
+bool CodeEditor::caretLineShownIn(int height) const
+{
+    const long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const long top = SendScintilla(SCI_POINTYFROMPOSITION, 0, caret);
+    const long lineHeight = SendScintilla(SCI_TEXTHEIGHT, SendScintilla(SCI_LINEFROMPOSITION, caret));
+    return top >= 0 && top + lineHeight <= height;
+}
+
+void CodeEditor::resizeEvent(QResizeEvent *event)
+{
+    // Also reached when a scroll bar appears and takes room from the text, after the text area
+    // has changed: a caret line that was in view at the old height stays in view.
+    const int height = viewport()->height();
+    const bool keepCaret = caretLineShownIn(m_textHeight) && !caretLineShownIn(height);
+    m_textHeight = height;
+    QsciScintilla::resizeEvent(event);
+    if (keepCaret)
+        QMetaObject::invokeMethod(this, [this] { SendScintilla(SCI_SCROLLCARET); }, Qt::QueuedConnection);
 }
 
 QString CodeEditor::Text() const { return text(); }
@@ -41,7 +150,9 @@ bool CodeEditor::LoadFile(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    replaceAllBytes(platform::toUtf8(f.readAll(), m_encoding));
+    const QByteArray bytes = f.readAll();
+    setEolMode(dominantLineEnd(bytes));
+    replaceAllBytes(platform::toUtf8(bytes, m_encoding));
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     return true;
 }

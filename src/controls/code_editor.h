@@ -53,12 +53,28 @@ public:
     platform::TextEncoding encoding() const { return m_encoding; }
     void setEncoding(platform::TextEncoding encoding) { m_encoding = encoding; }
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // Raised for every change of the text as it is made (typing, editing commands, undo,
+    // Text, LoadFile): a slot that reads the text may not see the change yet. textChanged()
+    // follows once control is back in the event loop, one for all changes made until then.
+    void Change();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void replaceAllBytes(const QByteArray &utf8);
     QByteArray utf8Bytes() const;
+    void onModified(int position, int type, int length);
+    void textChangedLater();
+    bool caretLineShownIn(int height) const;
 
     QsciLexerLua *m_lexer;
     platform::TextEncoding m_encoding = platform::TextEncoding::Utf8;
+    bool m_textChangedQueued = false;
+    int m_textHeight = 0;  // of the text area when last resized
 };
 
 } // namespace controls

@@ -65,7 +65,7 @@ void frmDocumento::Form_Load()
         txtFile->releaseKey(QKeySequence(QString::fromLatin1(key)));
     setFocusProxy(txtFile);
 
-    connect(txtFile, &QsciScintilla::textChanged, this, &frmDocumento::txtFile_Change);
+    connect(txtFile, &controls::CodeEditor::Change, this, &frmDocumento::txtFile_Change);
 }
 
 QString frmDocumento::savePath() const { return FilePath.isEmpty() ? windowTitle() : FilePath; }
