@@ -143,13 +143,39 @@ bool frmDocumento::askToSave()
     } else {
         path = savePath();
     }
-    if (!txtFile->SaveFile(path)) {
-        // Closing now would lose the text: say why the window stays.
-        platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation,
-                         windowTitle(), this);
+    // Closing now would lose the text: a failed save keeps the window.
+    return saveTo(path);
+}
+
+std::optional<platform::WriteResult> frmDocumento::writeTo(const QString &path)
+{
+    const platform::TextEncoding encoding = txtFile->encoding();
+    if (!txtFile->textFitsEncoding()) {
+        if (platform::msgBox("El texto contiene caracteres que no caben en Windows-1252. "
+                             "¿Guardar el archivo en UTF-8?",
+                             platform::vbYesNo | platform::vbQuestion, "Qmark", this)
+            != platform::vbYes)
+            return std::nullopt;
+        txtFile->setEncoding(platform::TextEncoding::Utf8);
+    }
+    const platform::WriteResult result = txtFile->SaveFile(path);
+    if (!result)
+        txtFile->setEncoding(encoding);  // asked again at the next save
+    return result;
+}
+
+bool frmDocumento::saveTo(const QString &path)
+{
+    const std::optional<platform::WriteResult> result = writeTo(path);
+    if (!result)
+        return false;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (!*result) {
+        platform::msgBox("No se pudo guardar el archivo:\n" + file + "\n" + result->error,
+                         platform::vbExclamation, "Qmark", this);
         return false;
     }
-    FilePath = QFileInfo(path).absoluteFilePath();
+    FilePath = file;
     return true;
 }
 

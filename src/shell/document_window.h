@@ -3,6 +3,7 @@
 #include "controls/code_editor.h"
 
 #include <QMdiSubWindow>
+#include <optional>
 
 class MDIForm1;
 
@@ -23,6 +24,13 @@ public:
     // Where "Guardar" and the close question write this document: its file, else a file
     // named by the caption in the current directory.
     QString savePath() const;
+
+    // Writes the text to path in the document's encoding or, when the text no longer fits it
+    // and the user agrees, in UTF-8 from then on. Nothing when the user declines (nullopt).
+    std::optional<platform::WriteResult> writeTo(const QString &path);
+    // writeTo, then the document belongs to path; a failure is told to the user. False when
+    // nothing was saved: the old file is whole and the document stays modified.
+    bool saveTo(const QString &path);
 
     // Removes a window that was created but never counted as open (its file did not load).
     void discard();

@@ -61,11 +61,8 @@ void MDIForm1::saveThroughDialog()
 
 bool MDIForm1::saveDocument(frmDocumento &doc, const QString &path)
 {
-    // A failed save leaves the old file whole and changes nothing else.
-    if (!doc.txtFile->SaveFile(path))
-        return false;
-    doc.FilePath = QFileInfo(path).absoluteFilePath();
-    return true;
+    // A failed save leaves the old file whole, says why and changes nothing else.
+    return doc.saveTo(path);
 }
 
 void MDIForm1::mnuarchivocomo_Click()

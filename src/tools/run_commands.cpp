@@ -84,10 +84,13 @@ void mnugenerarlua_Click(MDIForm1 &main)
     const QFile::Permissions rights = QFile::permissions(path);
     if (platform::Fso::fileExists(path))
         QFile::setPermissions(path, rights | QFileDevice::WriteOwner);
-    // A failed write is said as such, never as "generado".
-    if (!doc->txtFile->SaveFile(path)) {
+    // A failed write is said as such, never as "generado"; a declined UTF-8 writes nothing.
+    const std::optional<platform::WriteResult> written = doc->writeTo(path);
+    if (!written || !*written) {
         if (platform::Fso::fileExists(path))
             QFile::setPermissions(path, rights);
+        if (!written)
+            return;
         platform::msgBox("No se pudo guardar el archivo:\n" + path, platform::vbExclamation, "Quillmark",
                          &main);
         return;

@@ -153,6 +153,7 @@ TEST(IniWriteFailure, UnreadableFileIsLeftAlone)
         EXPECT_FALSE(platform::Ini::write(path, "inicio", "ejecuciones", "1"));
         Module1::EscribirIni(path, "inicio", "ejecuciones", "1");
     }
+    testing_support::AsOrdinaryUser::handOver(path, 0600);
     EXPECT_EQ(readFile(path), "[general]\r\nnuevo=si\r\n[inicio]\r\nejecuciones=0\r\n");
 }
 

@@ -163,6 +163,7 @@ TEST(KeyStoreFailure, UnreadableFileIsLeftAlone)
         KeyStore store(file);
         EXPECT_FALSE(store.setDefaultValue(".lua", "Script .LUA"));
     }
+    testing_support::AsOrdinaryUser::handOver(file, 0600);
     EXPECT_EQ(readFile(file), before);
 }
 

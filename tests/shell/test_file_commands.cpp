@@ -1,10 +1,12 @@
 // The file and edit commands, the recent-files list and printing.
 #include "controls/common_dialog.h"
 #include "controls/document_printer.h"
+#include "platform/file_writer.h"
 #include "platform/settings_store.h"
 #include "shell/document_window.h"
 #include "shell/recent_files.h"
 #include "shell/settings_dialog.h"
+#include "support/file_systems.h"
 #include "support/shell_fixture.h"
 
 #include <QApplication>
@@ -229,7 +231,119 @@ TEST_F(FileCommands, SaveFailureKeepsTheOldFileAndTheCaption)
     trigger(main, "mnuarchivocomo");
     EXPECT_EQ(active(main)->windowTitle(), "Nuevo script 1");
     EXPECT_EQ(folder.read("ro/x.qmk"), "old");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith("No se pudo guardar el archivo:\n" + old + "\n"));
+    EXPECT_EQ(boxes.calls()[0].title, "Qmark");
+}
+
+// "Guardar" that cannot write says so once, naming the file and the system's reason; the old
+// file stays whole and the document stays modified.
+TEST_F(FileCommands, GuardarThatCannotWriteSaysWhy)
+{
+    testing_support::FullDisk disk;
+    testing_support::writeFile(disk.file("full.lua"), "twelve bytes");
+    const QString gone = makeFile("gone/a.lua", "old");
+    const QString locked = makeFile("ro/b.lua", "old");
+    MDIForm1 &main = mainWindow();
+    struct Row { QString path; QString reason; };
+    std::vector<Row> rows{{disk.file("full.lua"), disk.reason()},
+                          {gone, platform::systemReason(ENOENT)}};
+    for (const Row &row : rows)
+        open(main, row.path);
+    open(main, locked);
+    QDir(folder.file("gone")).removeRecursively();
+    testing_support::ReadOnly readOnly(locked);
+    disk.fill();
+    if (readOnly.active())
+        rows.push_back({locked, {}});
+    for (QMdiSubWindow *w : children(main)) {
+        main.mdiArea()->setActiveSubWindow(w);
+        active(main)->txtFile->setTextValue(QString(5000, 'n'));
+    }
+    for (const Row &row : rows) {
+        const size_t before = boxes.calls().size();
+        main.mdiArea()->setActiveSubWindow(children(main)[&row - rows.data()]);
+        trigger(main, "mnuarchivoguardar");
+        ASSERT_EQ(boxes.calls().size(), before + 1) << row.path.toStdString();
+        const QString text = boxes.calls().back().text;
+        EXPECT_TRUE(text.startsWith("No se pudo guardar el archivo:\n" + row.path + "\n")) << text.toStdString();
+        if (!row.reason.isEmpty())
+            EXPECT_TRUE(text.endsWith("\n" + row.reason)) << text.toStdString();
+        EXPECT_FALSE(text.section('\n', 2).isEmpty());
+        EXPECT_EQ(boxes.calls().back().title, "Qmark");
+        EXPECT_TRUE(active(main)->Modified);
+    }
+    EXPECT_EQ(testing_support::readFile(disk.file("full.lua")), "twelve bytes");
+    EXPECT_EQ(testing_support::readFile(locked), "old");
+}
+
+const QString kNoLongerFits = "El texto contiene caracteres que no caben en Windows-1252. ¿Guardar el archivo en UTF-8?";
+
+// A document read as Windows-1252 keeps that encoding while its text fits, and never loses a
+// character when it no longer does: No saves nothing, Sí saves UTF-8 from then on.
+TEST_F(FileCommands, Windows1252TextThatNoLongerFitsAsksForUtf8)
+{
+    const QString path = makeFile("cp.lua", "ni\xF1o");
+    MDIForm1 &main = mainWindow();
+    open(main, path);
+    frmDocumento *doc = active(main);
+    doc->txtFile->setTextValue(QString::fromUtf8("niño é"));
+    trigger(main, "mnuarchivoguardar");
     EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(folder.read("cp.lua"), "ni\xF1o \xE9");
+
+    doc->txtFile->setTextValue(QString::fromUtf8("niño → ✓ 😀"));
+    boxes.answer(platform::vbNo);
+    trigger(main, "mnuarchivoguardar");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, kNoLongerFits);
+    EXPECT_EQ(boxes.calls()[0].style, platform::vbYesNo | platform::vbQuestion);
+    EXPECT_EQ(boxes.calls()[0].title, "Qmark");
+    EXPECT_EQ(folder.read("cp.lua"), "ni\xF1o \xE9");
+    EXPECT_TRUE(doc->Modified);
+
+    boxes.answer(platform::vbYes);
+    trigger(main, "mnuarchivoguardar");
+    EXPECT_EQ(folder.read("cp.lua"), QString::fromUtf8("niño → ✓ 😀").toUtf8());
+    doc->txtFile->setTextValue(QString::fromUtf8("niño"));
+    trigger(main, "mnuarchivoguardar");
+    EXPECT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(folder.read("cp.lua"), "ni\xC3\xB1o");
+}
+
+TEST_F(FileCommands, SaveAsAndTheCloseQuestionAskForUtf8Too)
+{
+    const QString path = makeFile("cp.lua", "ni\xF1o");
+    const QString other = folder.file("otro.qmk");
+    MDIForm1 &main = mainWindow();
+    const QByteArray utf8 = QString::fromUtf8("niño ✓").toUtf8();
+
+    open(main, path);
+    active(main)->txtFile->setTextValue(QString::fromUtf8("niño ✓"));
+    dialogs.answer(other);
+    boxes.answer(platform::vbNo);
+    trigger(main, "mnuarchivocomo");
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_EQ(active(main)->windowTitle(), "cp.lua");
+    dialogs.answer(other);
+    boxes.answer(platform::vbYes);
+    trigger(main, "mnuarchivocomo");
+    EXPECT_EQ(folder.read("otro.qmk"), utf8);
+    EXPECT_EQ(active(main)->windowTitle(), "otro.qmk");
+    EXPECT_TRUE(active(main)->close());
+
+    open(main, path);
+    frmDocumento *doc = active(main);
+    doc->txtFile->setTextValue(QString::fromUtf8("niño ✓"));
+    boxes.answer(platform::vbYes);  // ¿Guardar cambios?
+    boxes.answer(platform::vbNo);   // not in UTF-8: the window stays
+    EXPECT_FALSE(doc->close());
+    EXPECT_EQ(folder.read("cp.lua"), "ni\xF1o");
+    boxes.answer(platform::vbYes);
+    boxes.answer(platform::vbYes);
+    EXPECT_TRUE(doc->close());
+    EXPECT_EQ(folder.read("cp.lua"), utf8);
+    EXPECT_EQ(boxes.texts().count(kNoLongerFits), 4);
 }
 
 TEST_F(FileCommands, OpenedFileClosesWithoutAQuestion)

@@ -171,6 +171,26 @@ TEST_F(RunCommands, CompilarYGuardarReportsAFileThatCannotBeWritten)
     EXPECT_EQ(boxes.texts().last(), "viejo.lua generado en " + existing);
 }
 
+TEST_F(RunCommands, CompilarYGuardarAsksForUtf8WhenWindows1252NoLongerFits)
+{
+    frmDocumento *doc = nuevo();
+    testing_support::writeFile(folder.file("cp.lua"), "ni\xF1o");
+    ASSERT_TRUE(doc->txtFile->LoadFile(folder.file("cp.lua")));
+    doc->txtFile->setTextValue(QString::fromUtf8("niño ✓"));
+    const QString target = folder.file("juego.lua");
+    dialogs.answer(target);
+    boxes.answer(platform::vbNo);
+    trigger("mnugenerarlua");
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_EQ(boxes.texts(), QStringList{"El texto contiene caracteres que no caben en Windows-1252. "
+                                         "¿Guardar el archivo en UTF-8?"});
+    dialogs.answer(target);
+    boxes.answer(platform::vbYes);
+    trigger("mnugenerarlua");
+    EXPECT_EQ(testing_support::readFile(target), QString::fromUtf8("niño ✓").toUtf8());
+    EXPECT_EQ(boxes.texts().last(), "juego.lua generado en " + target);
+}
+
 TEST_F(RunCommands, CompilarYGuardarAsksBeforeReplacingAFile)
 {
     frmDocumento *doc = nuevo();
