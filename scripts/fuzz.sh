@@ -19,6 +19,9 @@ seeds=../shared/testdata/pngsuite
 mkdir -p "$work/inflate-seeds"
 build-fuzz/fuzz/png/fuzz_inflate_corpus "$work/inflate-seeds" "$seeds"/*.png
 
+# Sanitizer reports end the run (the targets are also built not to recover from UBSan's).
+export ASAN_OPTIONS=abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
 for target in fuzz_openpng fuzz_inflate; do
   seedDir="$seeds"

@@ -32,7 +32,8 @@ template <std::size_t N>
 void setFromPlte(std::array<RGBQuad, N> &table, std::span<const std::uint8_t> plte)
 {
     std::uint8_t triples[3 * N] = {};
-    std::memcpy(triples, plte.data(), std::min(plte.size(), sizeof triples));
+    if (!plte.empty()) // a palette image may come without a palette
+        std::memcpy(triples, plte.data(), std::min(plte.size(), sizeof triples));
     for (std::size_t i = 0; i < N; ++i)
         table[i] = rgb(triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]);
 }

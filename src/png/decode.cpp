@@ -265,6 +265,29 @@ private:
     int m_x, m_y;
 };
 
+// The inflated rows, read in order. A stream that ends early is not padded out to the image:
+// the rows, or the part of a row, that it did not reach read as zero bytes.
+class StoredRows {
+public:
+    StoredRows(const u8 *data, i64 size, i64 longestRow)
+        : m_data(data), m_size(size), m_pad(std::size_t(longestRow))
+    {}
+    const u8 *at(i64 offset, i64 length)
+    {
+        if (offset + length <= m_size)
+            return m_data + offset;
+        std::fill(m_pad.begin(), m_pad.begin() + length, u8(0));
+        if (offset < m_size)
+            std::memcpy(m_pad.data(), m_data + offset, std::size_t(m_size - offset));
+        return m_pad.data();
+    }
+
+private:
+    const u8 *m_data;
+    i64 m_size;
+    std::vector<u8> m_pad;
+};
+
 // The geometry of one decode.
 struct Geometry {
     i64 width, height;
@@ -429,15 +452,13 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
 {
     const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
     const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
-    if (i64(buf.size()) < H * L)
-        buf.resize(std::size_t(H * L)); // data missing from a short stream reads as zero bytes
-    const bool inPlace = S <= L;
+    const bool inPlace = S <= L && i64(buf.size()) >= H * L;
     std::vector<u8> out;
     if (inPlace)
         out = std::move(buf);
     else
         out.assign(std::size_t(S * H), 0);
-    const u8 *in = inPlace ? out.data() : buf.data();
+    StoredRows in(inPlace ? out.data() : buf.data(), inPlace ? H * L : i64(buf.size()), L);
     // Alpha images are turned over as whole buffers, so bytes that the stream held beyond the
     // image become whole zero rows at the bottom when they fill a row of 32-bit pixels; the
     // image then starts that many rows lower in the buffer and loses its top rows.
@@ -452,7 +473,7 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
     u8 *cur = rows.data(), *prior = rows.data() + L;
     const i64 written = rowPixelBytes(p, W, L);
     for (i64 r = 0; r < H; ++r) {
-        const u8 *src = in + r * L;
+        const u8 *src = in.at(r * L, L);
         UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), g.bpp);
         if (const i64 y = r - shift; y >= 0) {
             u8 *dst = out.data() + y * S;
@@ -478,12 +499,7 @@ std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std:
                                           Background *bg)
 {
     const i64 W = g.width, H = g.height, S = g.stride;
-    i64 needed = 0;
-    for (const Adam7Pass &pass : kAdam7)
-        if (const i64 len = PassRowBytes(W, g.bits, pass); len > 0)
-            needed += PassRows(H, pass) * (len + 1);
-    if (i64(buf.size()) < needed)
-        buf.resize(std::size_t(needed)); // data missing from a short stream reads as zero bytes
+    StoredRows in(buf.data(), i64(buf.size()), g.stored);
     std::vector<u8> out(std::size_t(S * H), 0);
     std::vector<u8> rows(std::size_t(2 * g.stored));
     u8 *cur = rows.data(), *prior = rows.data() + g.stored;
@@ -495,7 +511,7 @@ std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std:
         std::memset(prior, 0, std::size_t(len));
         const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
         for (i64 j = 0; j < passRows; ++j, at += len + 1) {
-            const u8 *src = buf.data() + at;
+            const u8 *src = in.at(at, len + 1);
             UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), g.bpp);
             const i64 y = pass.y0 + j * pass.dy;
             convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, bg ? bg->row(y) : nullptr);

@@ -846,6 +846,16 @@ private:
     const Table *m_dist = nullptr;
 };
 
+// More than any stream of inputBytes can yield, so a buffer of this size never reaches its
+// limit: every code takes at least one bit, and a match of at most 258 bytes takes a length and
+// a distance code (Deflate64: at most 65538 bytes for 18 bits). A small stream that predicts a
+// large image thus gets a buffer for what it can hold.
+std::size_t outputBound(std::size_t inputBytes, bool deflate64)
+{
+    const std::size_t perByte = deflate64 ? 8 * 65538 / 18 + 1 : 8 * 258 / 2;
+    return inputBytes * perByte + kInflateMargin + 1;
+}
+
 } // namespace
 
 Inflater::Inflater() = default;
@@ -871,7 +881,7 @@ int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedS
         inputCopy.assign(data.begin(), data.end());
         data = inputCopy;
     }
-    const std::size_t capacity = predictedSize + kInflateMargin + 1;
+    const std::size_t capacity = std::min(predictedSize + kInflateMargin + 1, outputBound(data.size(), deflate64));
     constexpr std::size_t kSlack = 16;
     if (out.size() < capacity + kSlack)
         out.resize(capacity + kSlack);

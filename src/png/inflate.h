@@ -30,7 +30,8 @@ public:
     Inflater &operator=(Inflater &&) noexcept;
 
     // Inflates raw DEFLATE data (the bytes after the two-byte zlib header; the Adler-32 trailer
-    // is ignored) into out, which is sized once for predictedSize + the margin and then trimmed
+    // is ignored) into out, which is sized once for predictedSize + the margin, or for what the
+    // data can yield at most (1032 bytes a compressed byte) when that is less, and then trimmed
     // to the bytes written. Returns 0, -1 or -2 as the decoder's status.
     // Output limit: indices 0 .. predictedSize + 100 may be written (so a stream may yield
     // predictedSize + 101 bytes); a stream that would write past them stops with exactly

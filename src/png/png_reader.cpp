@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 namespace png {
@@ -102,14 +103,28 @@ int LoadPNG::OpenPNG(const std::string &filename)
         m_errorNumber = 1; // nothing to read: handled like an empty file
         return 0;
     }
-    return open(src);
+    return openGuarded(src);
 }
 
 int LoadPNG::OpenPNGBytes(std::span<const std::uint8_t> file)
 {
     resetForFile();
     MemorySource src(file);
-    return open(src);
+    return openGuarded(src);
+}
+
+// A file whose buffers cannot be had is refused like one over the size caps: running out of
+// memory must not end the program.
+int LoadPNG::openGuarded(Source &src)
+{
+    try {
+        return open(src);
+    } catch (const std::bad_alloc &) {
+        CBitmap::CurrentBitmap.reset();
+        m_imageData = {};
+        m_refused = true;
+        return 0;
+    }
 }
 
 void LoadPNG::resetForFile()

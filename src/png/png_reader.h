@@ -13,8 +13,8 @@
 
 namespace png {
 
-// Images refused before anything is allocated for them.
-inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 28;
+// Images refused before anything is allocated for them (a 64-megapixel photo still opens).
+inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 26;
 inline constexpr std::int64_t kMaxInflateSize = std::int64_t(1) << 30;
 
 class LoadPNG {
@@ -59,12 +59,14 @@ public:
     // The same as OpenPNG on the bytes of a file held in memory.
     int OpenPNGBytes(std::span<const std::uint8_t> file);
 
-    // The last image was refused as too large (nothing drawn, nothing allocated).
+    // The last image was refused: too large (nothing allocated for it), or the memory for
+    // reading or decoding it ran out. Nothing was drawn.
     bool Refused() const { return m_refused; }
 
     class Source; // where the file's bytes come from
 
 private:
+    int openGuarded(Source &src);
     int open(Source &src);
     void resetForFile();
     void readIHDR(std::span<const std::uint8_t> d);

@@ -190,6 +190,24 @@ TEST(Chunks, HugeImagesAreRefusedBeforeAnyBuffer)
     EXPECT_TRUE(loader.Refused());
 }
 
+TEST(Chunks, PaletteImageWithoutPaletteIsDrawnBlack)
+{
+    for (int depth : {1, 4, 8}) {
+        png::CBitmap::CurrentBitmap.reset();
+        png::CBitmap::BitmapInfo4.bmiColors.fill({9, 9, 9, 0});
+        png::CBitmap::BitmapInfo8.bmiColors.fill({9, 9, 9, 0});
+        LoadPNG loader;
+        loader.OpenPNGBytes(pngtest::file(pngtest::ihdr(1, 1, depth, 3), pngtest::zlibCompress({0, 0x80})));
+        ASSERT_TRUE(png::CBitmap::CurrentBitmap) << depth;
+        const auto &colors = png::CBitmap::CurrentBitmap->colors;
+        ASSERT_FALSE(colors.empty());
+        // Two colours fall back to black and white; larger tables have no entry to take.
+        const png::RGBQuad want = depth == 1 ? png::RGBQuad{255, 255, 255, 0} : png::RGBQuad{};
+        EXPECT_EQ(colors[1], want) << depth;
+        EXPECT_EQ(colors[0], png::RGBQuad{}) << depth;
+    }
+}
+
 // The sanitizer build has no Qt: there the whole suite runs through the reader with the
 // browser's options and a plain surface, so every file is decoded under the sanitizers.
 TEST(Chunks, EveryPngSuiteFileDecodesWithinItsBuffers)

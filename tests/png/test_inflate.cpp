@@ -756,6 +756,35 @@ TEST_F(InflateTest, InputMayLiveInTheOutputVector) {
     EXPECT_TRUE(buffer == data);
 }
 
+// The densest streams there are (one bit for a 258-byte match, one for its distance) still
+// come back whole when the prediction is far larger than they can yield, in both modes.
+TEST_F(InflateTest, DensestStreamsComeBackWholeUnderALargePrediction) {
+    std::vector<int> lit(286, 0), dist{1, 1};
+    lit[0] = 2;
+    lit[256] = 2;
+    lit[285] = 1;
+    for (const bool deflate64 : {false, true}) {
+        const int kMatches = deflate64 ? 400 : 40000;
+        BitWriter w;
+        w.bits(1, 1).bits(2, 2);
+        const auto codes = dynamicHeader(w, lit, dist);
+        w.code(codes[0], 2);
+        for (int i = 0; i < kMatches; ++i) {
+            w.code(codes[285], 1);
+            if (deflate64)
+                w.bits(0xFFFF, 16);
+            w.code(0, 1);
+        }
+        w.code(codes[256], 2);
+        const Bytes stream = w.done();
+        const std::size_t length = deflate64 ? 3 + 0xFFFF : 258;
+        const Result got = fast(stream, std::size_t{1} << 29, deflate64);
+        EXPECT_EQ(got.status, 0);
+        ASSERT_EQ(got.out.size(), 1 + length * std::size_t(kMatches)) << deflate64;
+        EXPECT_TRUE(std::all_of(got.out.begin(), got.out.end(), [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
 TEST_F(InflateTest, OversizedPredictionIsRefused) {
     Bytes out{1, 2, 3};
     EXPECT_EQ(inflater.Inflate(Bytes{3, 0}, png::kInflateMaxPredicted + 1, false, out), png::kInflateError);
