@@ -9,8 +9,9 @@ packages=(
   libqt6gui6 libqscintilla2-qt6-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libspng-dev libdeflate-dev
-  lua5.4 clang libclang-rt-14-dev
+  lua5.4 lua5.1 clang libclang-rt-14-dev
   shared-mime-info desktop-file-utils poppler-utils
+  qt6-translations-l10n libqscintilla2-qt6-l10n
 )
 
 missing=()

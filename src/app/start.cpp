@@ -1,6 +1,7 @@
 #include "app/start.h"
 
 #include "app/wiring.h"
+#include "platform/translations.h"
 #include "png/bitmap_draw.h"
 #include "shell/main_window.h"
 #include "shell/module1.h"
@@ -15,6 +16,7 @@ void start()
     QApplication::setApplicationName("Quillmark");
     QApplication::setOrganizationName("Quillmark");
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::loadSpanishTranslations();
     Module1::initResources();
     png::useMessageBoxes();
 

@@ -1,6 +1,8 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,6 +26,33 @@ QMessageBox::Icon iconFor(int style)
     }
 }
 
+// A Yes/No box has no cancel answer: Escape and the close box leave it open, as on Windows.
+class Box : public QMessageBox {
+public:
+    Box(Icon icon, const QString &title, const QString &text, QWidget *parent, bool closable)
+        : QMessageBox(icon, title, text, NoButton, parent), m_closable(closable)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!m_closable && event->matches(QKeySequence::Cancel))
+            return;
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_closable)
+            QMessageBox::closeEvent(event);
+        else
+            event->ignore();
+    }
+
+private:
+    bool m_closable;
+};
+
 } // namespace
 
 void setMessageBoxResponder(MessageBoxResponder r) { responder() = std::move(r); }
@@ -34,10 +63,11 @@ int msgBox(const QString &text, int style, const QString &title, QWidget *parent
     if (responder())
         return responder()({text, style, caption});
 
-    QMessageBox box(iconFor(style), caption, text, QMessageBox::NoButton, parent);
+    const int buttonStyle = style & 0x7;
+    Box box(iconFor(style), caption, text, parent, buttonStyle != vbYesNo);
     struct Choice { const char *label; int answer; };
     std::vector<Choice> choices;
-    switch (style & 0x7) {
+    switch (buttonStyle) {
     case vbOKCancel: choices = {{"Aceptar", vbOK}, {"Cancelar", vbCancel}}; break;
     case vbYesNoCancel: choices = {{"Sí", vbYes}, {"No", vbNo}, {"Cancelar", vbCancel}}; break;
     case vbYesNo: choices = {{"Sí", vbYes}, {"No", vbNo}}; break;
@@ -57,7 +87,7 @@ int msgBox(const QString &text, int style, const QString &title, QWidget *parent
     for (const auto &[button, answer] : buttons)
         if (box.clickedButton() == button)
             return answer;
-    // Closed without a button (only possible where Escape has no button): the last one.
+    // Closed without a button (the window went with its owner): the last one.
     return buttons.back().second;
 }
 

@@ -31,7 +31,7 @@ using MessageBoxResponder = std::function<int(const MessageBoxCall &)>;
 void setMessageBoxResponder(MessageBoxResponder responder);
 
 // Shows a modal box and returns the answer. Escape answers Cancel where there is a Cancel
-// button, else the only button's answer.
+// button, else the only button's answer; in a Yes/No box it does nothing.
 int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {},
            QWidget *parent = nullptr);
 

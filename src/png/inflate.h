@@ -45,6 +45,10 @@ public:
     int Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
                 std::vector<std::uint8_t> &out);
 
+    // The fixed-code tables, null until a fixed block needed them; one object for the life of
+    // the inflater once built.
+    const HuffmanTables *fixedTables() const { return m_fixed.get(); }
+
 private:
     std::unique_ptr<HuffmanTables> m_fixed; // built by the first fixed block, then reused
 };

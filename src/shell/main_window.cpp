@@ -128,6 +128,9 @@ MDIForm1::MDIForm1(QWidget *parent)
     setWindowIcon(QIcon(":/shell/icon.png"));
     m_mdi->setObjectName("mdiArea");
     m_mdi->setBackground(QColor(0x80, 0x80, 0x80));
+    // A child reaching past the area's edge stays reachable.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     buildMenus();
     resize(platform::twipsToPixels(9480), platform::twipsToPixels(6945) + menuBar()->sizeHint().height());

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QFrame *frameAt(QWidget *parent, int l, int t, int w, int h)
@@ -28,6 +30,18 @@ void lineAt(QWidget *parent, int x1, int x2, int y)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setGeometry(platform::twipsRect(x1, y - 15, x2 - x1, 30));
+}
+
+// Liberation Sans runs wider than the font the label was laid out for: the label grows to the
+// left, so that its whole text, colon included, ends just before the box that follows.
+void fitBefore(QLabel *label, const QWidget *next)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    const int right = next->x() - 2;
+    if (label->x() + label->width() <= right && label->width() >= needed)
+        return;
+    const int width = std::max(needed, label->width());
+    label->setGeometry(std::max(0, right - width), label->y(), width, label->height());
 }
 
 } // namespace
@@ -58,8 +72,10 @@ Form2::Form2() : ToolWindow(QString(33, ' ') + "Configuración", 5415, 4350)
     lineAt(c, 120, 5280, 2760);
 
     QFrame *frame3 = frameAt(c, 120, 2880, 5175, 735);
-    placed(new QLabel("Path alternativo del explorador de archivos:", frame3), "Label2", 720, 240, 3135, 255);
+    auto *label2 = placed(new QLabel("Path alternativo del explorador de archivos:", frame3), "Label2", 720, 240,
+                          3135, 255);
     Text1 = placed(new QLineEdit(frame3), "Text1", 3840, 240, 375, 285);
+    fitBefore(label2, Text1);
     lineAt(c, 120, 5280, 3720);
 
     Command2 = placed(new QPushButton("Aceptar", c), "Command2", 2280, 3840, 1455, 375);

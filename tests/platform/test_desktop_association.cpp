@@ -134,7 +134,7 @@ protected:
         const QString folder = dir.filePath("Mi 'Programa' $HOME \\ \"x\"");
         const QString player = folder + "/QK/luaplayer";
         writeFile(player, "#!/bin/sh\n");
-        const QString source = qEnvironmentVariable("QM_SOURCE_DIR", QDir::currentPath());
+        const QString source = QStringLiteral(QM_SOURCE_DIR);
         QFile::copy(source + "/resources/program/lua.ico", folder + "/lua.ico");
         store.setDefaultValue("Script .LUA", "Script LUA para PSP");
         store.setDefaultValue(".lua", "Script .LUA");

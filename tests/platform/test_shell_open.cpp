@@ -77,7 +77,7 @@ TEST_F(ShellOpenTest, RegisteredCommandGetsThePathAsOneArgument)
         registerType(".qkt", "Prueba QKT", "Prueba", command);
         QFile::remove(dir.filePath("Mis Programas/seen.txt"));
         ASSERT_TRUE(platform::shellOpen(document));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(dir.filePath("Mis Programas/seen.txt")).contains(';'), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(dir.filePath("Mis Programas/seen.txt")).contains(';'); }, 5000));
         EXPECT_EQ(QString::fromUtf8(readFile(dir.filePath("Mis Programas/seen.txt"))), "1\n" + document);
     }
 }

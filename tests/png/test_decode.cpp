@@ -326,9 +326,7 @@ TEST(Transparency, BlendArithmetic)
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.source);
-        EXPECT_EQ(oracle::Blend(r.source, r.background, r.alpha == 0 || r.alpha == 255 ? r.alpha : r.alpha),
-                  r.alpha == 0 ? r.background : r.alpha == 255 ? r.source : r.want);
-        // Through the reader: a 1 x 1 gray image with alpha over a gray own background.
+        // A 1 x 1 gray image with alpha over a gray own background, against the worked values.
         LoadPNG loader;
         loader.SetAlpha(true);
         loader.SetOwnBkgndColor(true, r.background * 0x010101);

@@ -235,14 +235,22 @@ TEST(Driver, WritesThePictureTheBrowserWouldDraw)
     run.start(PNG_TO_BMP, {"--back", "40FF40", png, bmp});
     ASSERT_TRUE(run.waitForFinished(30000));
     ASSERT_EQ(run.exitCode(), 0);
-    const QImage written(bmp);
-
-    Fixture f;
-    f.box.setBackColor(0x40 + 0xFF * 256 + 0x40 * 65536);
-    f.box.Cls();
-    f.loader.BackgroundPicture(&f.surface);
-    f.loader.OpenPNG(png.toStdString());
+    const QImage written = QImage(bmp).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(written.size(), QSize(32, 32));
-    EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), f.box.Picture().convertToFormat(QImage::Format_RGB32));
+
+    // What the browser draws: Qt's own reading of the file, blended over the back colour.
+    const QImage source = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(source.size(), QSize(32, 32));
+    const QRgb back = qRgb(0x40, 0xFF, 0x40);
+    int differing = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb s = source.pixel(x, y);
+            const int a = qAlpha(s);
+            const QRgb want = qRgb(oracle::Blend(qRed(s), qRed(back), a), oracle::Blend(qGreen(s), qGreen(back), a),
+                                   oracle::Blend(qBlue(s), qBlue(back), a));
+            differing += written.pixel(x, y) != want;
+        }
+    EXPECT_EQ(differing, 0);
     EXPECT_NE(written.pixel(0, 0), written.pixel(31, 31));
 }

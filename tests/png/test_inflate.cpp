@@ -739,11 +739,33 @@ TEST(InflateBitLayout, ReverseBits) {
 
 TEST_F(InflateTest, FixedTablesAreKeptAcrossCalls) {
     const Bytes stream = BitWriter().bits(0, 1).bits(1, 2).lit('a').lit(256).bits(1, 1).bits(1, 2).lit('b').lit(256).done();
+    // Streams of stored and dynamic blocks build no fixed tables.
+    Bytes mixed(3000);
+    std::mt19937 rng(7);
+    for (auto &b : mixed)
+        b = static_cast<std::uint8_t>(rng() % 16);
+    const Bytes dynamic = deflateRaw(mixed, 9, Z_DEFAULT_STRATEGY);
+    EXPECT_EQ(fast(deflateRaw(mixed, 0, Z_DEFAULT_STRATEGY), mixed.size()).status, 0);
+    EXPECT_EQ(fast(dynamic, mixed.size()).status, 0);
+    EXPECT_EQ(inflater.fixedTables(), nullptr);
+    // Tables built again would be allocated while the kept ones still exist, at another
+    // address; one fixed block a call, so no freed address can come back in between.
+    const Bytes single = BitWriter().bits(1, 1).bits(1, 2).lit('c').lit(256).done();
+    EXPECT_TRUE(fast(single, 1).out == (Bytes{'c'}));
+    const png::HuffmanTables *built = inflater.fixedTables();
+    ASSERT_NE(built, nullptr);
     for (int call = 0; call < 3; ++call) {
-        const Result got = fast(stream, 2);
-        EXPECT_EQ(got.status, 0);
-        EXPECT_TRUE(got.out == (Bytes{'a', 'b'}));
+        EXPECT_TRUE(fast(single, 1).out == (Bytes{'c'}));
+        EXPECT_EQ(inflater.fixedTables(), built) << "call " << call;
     }
+    // The second fixed block of a stream decodes with them too.
+    const Result got = fast(stream, 2);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_TRUE(got.out == (Bytes{'a', 'b'}));
+    EXPECT_EQ(inflater.fixedTables(), built);
+    // A later stream of other blocks leaves them as they are.
+    EXPECT_TRUE(fast(dynamic, mixed.size()).out == mixed);
+    EXPECT_EQ(inflater.fixedTables(), built);
 }
 
 TEST_F(InflateTest, InputMayLiveInTheOutputVector) {

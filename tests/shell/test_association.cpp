@@ -78,7 +78,7 @@ TEST_F(AssociationTest, AsociarQmkRegistersTheProgramForItsDocuments)
     folder.write("Qmark", "#!/bin/sh\n{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$0.seen\"\n");
     QFile::setPermissions(folder.file("Qmark"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(platform::shellOpen(document));
-    QTRY_VERIFY_WITH_TIMEOUT(folder.read("Qmark.seen").endsWith(".qmk"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folder.read("Qmark.seen").endsWith(".qmk"); }, 5000));
     EXPECT_EQ(QString::fromUtf8(folder.read("Qmark.seen")), "1\n" + document);
 }
 
@@ -161,7 +161,7 @@ TEST_F(AssociationTest, AssociateRaisesItsNumberedErrorsAndWritesNothing)
 TEST_F(AssociationTest, ShippedIconsAreReadable)
 {
     // resources/program is what the build lays out beside the executable.
-    const QString source = qEnvironmentVariable("QM_SOURCE_DIR", QDir::currentPath());
+    const QString source = QStringLiteral(QM_SOURCE_DIR);
     for (const char *name : {"qmarkaplication.ico", "lua.ico", "qmarkaplication.png", "lua.png"}) {
         QImageReader reader(source + "/resources/program/" + name);
         ASSERT_TRUE(reader.canRead()) << name;

@@ -74,8 +74,9 @@ TEST_F(Document, EditPublishesTextAndMarksModified)
     EXPECT_EQ(Module1::CurrentScriptText.value(), "print(1)");
     doc->txtFile->setTextValue("print(2)");
     EXPECT_EQ(Module1::CurrentScriptText.value(), "print(2)");
-    doc->close();
     boxes.answer(platform::vbNo);
+    EXPECT_TRUE(doc->close());
+    EXPECT_EQ(boxes.texts(), QStringList{"¿Guardar cambios?"});
     // The published text outlives its window.
     EXPECT_EQ(Module1::CurrentScriptText.value(), "print(2)");
 }
@@ -181,9 +182,9 @@ TEST_F(Document, MaximisedCaptionNamesTheDocument)
     frmDocumento *doc = newDocument(main);
     EXPECT_EQ(main.windowTitle(), "Quillmark v2.0.0");
     doc->showMaximized();
-    QTRY_COMPARE(main.windowTitle(), QString("Quillmark v2.0.0 - Nuevo script 1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.windowTitle() == QString("Quillmark v2.0.0 - Nuevo script 1"); })) << main.windowTitle().toStdString();
     doc->showNormal();
-    QTRY_COMPARE(main.windowTitle(), QString("Quillmark v2.0.0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.windowTitle() == QString("Quillmark v2.0.0"); })) << main.windowTitle().toStdString();
 }
 
 TEST_F(Document, CountFollowsOpenAndClose)

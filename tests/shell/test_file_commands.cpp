@@ -105,13 +105,16 @@ TEST_F(FileCommands, SevenFilesKeepTheNewestSixAndCaseMatters)
     QStringList paths;
     for (int i = 1; i <= 6; ++i)
         paths << makeFile(QString("f%1.lua").arg(i));
-    paths << makeFile("F1.lua");
+    // F2.lua is another file than f2.lua: compared without case it would take f2's place
+    // and keep f1.
+    paths << makeFile("F2.lua");
     MDIForm1 &main = mainWindow();
     for (const QString &p : paths)
         open(main, p);
     QStringList newestFirst(paths.rbegin(), paths.rbegin() + 6);
     EXPECT_EQ(stored(), newestFirst);
     EXPECT_TRUE(stored().contains(folder.file("f2.lua")));
+    EXPECT_FALSE(stored().contains(folder.file("f1.lua")));
     EXPECT_FALSE(main.RecentList->entry(7)->isVisible());
 }
 

@@ -103,15 +103,15 @@ TEST_F(ShellTest, TimerFollowsTheDocumentCountWithin500ms)
                 return false;
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(allEnabled(false), 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allEnabled(false); }, 600));
     for (const char *name : {"mnuediciondeshacer", "mnuedicionrehacer", "mnuarchivoconfig", "mnuarchivoimprimir"})
         EXPECT_TRUE(main.action(name)->isEnabled()) << name;
 
     trigger(main, "mnuarchivonuevo");
-    QTRY_VERIFY_WITH_TIMEOUT(allEnabled(true), 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allEnabled(true); }, 600));
     children(main).first()->close();
     EXPECT_EQ(Module1::OpenDocumentCount, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(allEnabled(false), 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allEnabled(false); }, 600));
 }
 
 TEST_F(ShellTest, ProgramFolderKeepsOneTrailingSeparator)
@@ -247,7 +247,7 @@ TEST_F(ShellTest, MenuShortcutsWorkWithTheFocusInTheEditor)
     ASSERT_EQ(Module1::OpenDocumentCount, 1);
     auto *doc = qobject_cast<frmDocumento *>(children(main).first());
     doc->txtFile->setFocus();
-    QTRY_VERIFY(doc->txtFile->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc->txtFile->hasFocus(); }));
     // Ctrl+E is "S&eleccionar todo" and Ctrl+A is "&Abrir", not the editor's own keys.
     QTest::keyClick(doc->txtFile->viewport(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(doc->txtFile->selectedText(), doc->txtFile->Text());

@@ -33,7 +33,7 @@ std::string luaSyntaxErrors(const QString &path)
     QProcess p;
     p.start(luac(), {"-p", path});
     if (!p.waitForFinished(10000))
-        return "luac did not run: " + luac().toStdString() + " (install Debian's lua5.4)";
+        return "luac did not run: " + luac().toStdString() + " (install Debian's lua5.1)";
     return p.exitCode() == 0 ? std::string() : p.readAllStandardError().toStdString();
 }
 
@@ -97,7 +97,7 @@ TEST_F(RunCommands, EjecutarStartsTheRegisteredProgramWithTheFileAsItsArgument)
     frmDocumento *doc = nuevo();
     doc->txtFile->setTextValue("screen.flip()");
     trigger("ejecutar_lua");
-    QTRY_VERIFY_WITH_TIMEOUT(testing_support::readFile(seen).endsWith(".lua"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testing_support::readFile(seen).endsWith(".lua"); }, 5000));
     EXPECT_EQ(QString::fromUtf8(testing_support::readFile(seen)), "1\n" + programDir + "/temp.lua");
     EXPECT_TRUE(catcher.opened.isEmpty());
     EXPECT_TRUE(boxes.calls().empty());

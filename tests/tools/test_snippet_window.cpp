@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -289,6 +291,29 @@ TEST_F(SnippetWindow, InsertsIntoTheLatestNewDocumentOnly)
     EXPECT_EQ(older->txtFile->Text(), defaultScriptText());
     EXPECT_EQ(opened->txtFile->Text(), "x = 1");
     EXPECT_EQ(boxes.texts(), QStringList{"¿Guardar cambios?"});
+}
+
+} // namespace
+
+namespace {
+
+// At the main window's first size, opened beside the settings dialog of the first run, the
+// window reaches past the area: the area scrolls so that its buttons can be reached.
+TEST_F(SnippetWindow, ButtonsCanBeScrolledIntoViewAtTheFirstSize)
+{
+    trigger("mnuopcionesconfiguracion");
+    Form4 *w = open();
+    ASSERT_NE(w, nullptr);
+    QMdiArea *area = main->mdiArea();
+    QWidget *view = area->viewport();
+    ASSERT_GT(w->frameGeometry().right(), view->width());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->horizontalScrollBar()->isVisible(); }));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    for (QPushButton *button : {w->KewlButtons1, w->KewlButtons2}) {
+        const QRect shown(button->mapTo(view, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view->rect().contains(shown)) << button->text().toStdString();
+    }
 }
 
 } // namespace

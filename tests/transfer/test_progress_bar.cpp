@@ -74,7 +74,6 @@ TEST_F(ProgressBar, PaintsTrackFillAndTextInTheChosenScheme)
 
 TEST_F(ProgressBar, StoredPropertiesAndTheirDefaults)
 {
-    QSignalSpy changed(&bar, &cProg::PropertyChanged);
     // Nothing stored: 15 percent in green, the holder's font.
     bar.UserControl_ReadProperties(controls::PropertyBag());
     EXPECT_EQ(bar.Value(), 15);
@@ -82,13 +81,17 @@ TEST_F(ProgressBar, StoredPropertiesAndTheirDefaults)
     EXPECT_EQ(bar.fillWidth(), 938);
     EXPECT_EQ(bar.colors().fillBack, rgb(0, 192, 0));
 
+    // Each setter tells the host which property changed, once.
+    QSignalSpy changed(&bar, &cProg::PropertyChanged);
     QFont big = cProg::designFont();
     big.setPointSize(20);
     bar.setFont(big);
     bar.setValue(70);
     bar.setPaletteColor(2);
-    EXPECT_EQ(changed.count() >= 3, true);
-    EXPECT_EQ(changed.at(changed.count() - 1).at(0).toString(), "PaletteColor");
+    QStringList names;
+    for (const QList<QVariant> &call : changed)
+        names << call.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"Font", "Value", "PaletteColor"}));
     controls::PropertyBag bag;
     bar.UserControl_WriteProperties(bag);
     cProg copy;
