@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "controls/picture_box.h"
+#include "explorer/explorer_window.h"
 #include "png/png_browser.h"
 #include "shell/main_window.h"
 #include "tools/color_editor.h"
@@ -54,6 +55,8 @@ void wireCommands(MDIForm1 &main)
     main.setCommand("mnuherramientascolores_Click", [] { singleWindow<Form1>()->showTool(true); });
     main.setCommand("pspscreen_Click", [] { coordinatesTool()->showTool(true); });
     main.setCommand("transfer_Click", [] { singleWindow<transfer_form>()->showTool(true); });
+    // The explorer is shown where it is, not brought to the front.
+    main.setCommand("mnuherramientasExplorador_Click", [] { singleWindow<Explorador>()->showTool(false); });
 }
 
 } // namespace app
