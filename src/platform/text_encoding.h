@@ -3,6 +3,7 @@
 // the encoding they were read in, so every byte survives a load and save unchanged.
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -10,6 +11,8 @@ namespace platform {
 enum class TextEncoding { Utf8, Windows1252 };
 
 bool isValidUtf8(const QByteArray &bytes);
+// One Windows-1252 byte as a UTF-16 unit.
+char16_t cp1252ToUnicode(std::uint8_t byte);
 
 // Raw file bytes to UTF-8, telling which encoding they were in.
 QByteArray toUtf8(const QByteArray &raw, TextEncoding &encoding);

@@ -1,0 +1,4 @@
+function hola()
+  -- comentario
+  print("señal")
+end
