@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 namespace platform::Clock {
@@ -22,6 +23,15 @@ void sleep(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void processEvents()
+{
+    // The window system's requests (a window's opacity, painting) wait in the connection's
+    // buffer until the event loop is entered again; a loop that yields between steps, as the
+    // splash fade does, would show only its last step. Syncing hands them over each time.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::sync();
+    else
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 } // namespace platform::Clock

@@ -7,6 +7,7 @@
 #include "shell/module1.h"
 #include "shell/settings_dialog.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -64,9 +65,9 @@ void Form0::fade()
         emit alphaApplied(alpha);
         platform::Clock::processEvents();
     };
-    for (int alpha = 0; alpha <= 250; ++alpha)
+    for (int alpha = 0; alpha <= 250 && !m_fadeCut; ++alpha)
         step(alpha);
-    for (int alpha = 250; alpha >= 0; --alpha)
+    for (int alpha = 250; alpha >= 0 && !m_fadeCut; --alpha)
         step(alpha);
 }
 
@@ -79,8 +80,23 @@ void Form0::Timer1_Timer()
     fade();
     Timer1->stop();
     openWindows();
+    m_done = true;
     emit finished();
     close();
+}
+
+void Form0::closeEvent(QCloseEvent *event)
+{
+    // Closed by the user (Alt+F4) before start-up is done, for instance while the fade runs
+    // and lets events through: the window would be deleted under the fade. The fade ends
+    // instead, start-up goes on, and the window closes itself when it is done.
+    if (!m_done) {
+        m_fadeCut = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Form0::openWindows()

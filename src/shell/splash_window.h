@@ -23,6 +23,9 @@ signals:
     // Emitted when start-up is complete, just before the splash window goes away.
     void finished();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void Timer1_Timer();
     void fade();
@@ -33,4 +36,6 @@ private:
     QString m_ejecuciones;
     QString m_nuevo;
     bool m_fading = false;
+    bool m_fadeCut = false;  // closed before start-up was done: the fade ends at once
+    bool m_done = false;
 };

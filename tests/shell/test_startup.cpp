@@ -117,4 +117,34 @@ TEST_F(Startup, UnreadableCommandLineFileOpensNothing)
     EXPECT_TRUE(boxes.calls()[0].text.contains("missing.qmk"));
 }
 
+// Alt+F4 on the splash: the close arrives through the events that the fade lets run. The fade
+// ends there, start-up goes on, and the window goes away only once start-up is done with it.
+TEST_F(Startup, ClosingTheSplashDuringTheFadeEndsTheFadeAndGoesOn)
+{
+    folder.write("config.ini", "[inicio]\r\nejecuciones=1\r\n[general]\r\nnuevo=si\r\n");
+    QPointer<Form0> splash = new Form0;
+    int stepsAfterClose = 0;
+    bool closing = false;
+    QObject::connect(splash, &Form0::alphaApplied, [&](int alpha) {
+        if (closing) {
+            ++stepsAfterClose;
+        } else if (alpha == 100) {
+            closing = true;
+            QMetaObject::invokeMethod(splash, [&] { splash->close(); }, Qt::QueuedConnection);
+        }
+    });
+    QSignalSpy finished(splash.data(), &Form0::finished);
+    bool aliveAtFinish = false;
+    QObject::connect(splash, &Form0::finished, [&] { aliveAtFinish = !splash.isNull(); });
+    splash->Form_Load();
+    splash->show();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(aliveAtFinish);
+    EXPECT_LE(stepsAfterClose, 1);  // the step in which the close was delivered, at most
+    ASSERT_NE(MDIForm1::instance(), nullptr);
+    EXPECT_TRUE(MDIForm1::instance()->isVisible());
+    EXPECT_EQ(captions(), QStringList{"Nuevo script 1"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
+}
+
 } // namespace
