@@ -7,18 +7,27 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+
 namespace controls {
 
-PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
-{
-    fitSurface();
-}
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent) { m_valid = innerSize(); }
 
 int PictureBox::Width() const { return platform::pixelsToTwips(width()); }
 int PictureBox::Height() const { return platform::pixelsToTwips(height()); }
 
-void PictureBox::setWidth(int twips) { resize(std::max(0, platform::twipsToPixels(twips)), height()); fitSurface(); }
-void PictureBox::setHeight(int twips) { resize(width(), std::max(0, platform::twipsToPixels(twips))); fitSurface(); }
+void PictureBox::setWidth(int twips)
+{
+    resize(std::max(0, platform::twipsToPixels(twips)), height());
+    resized();
+}
+
+void PictureBox::setHeight(int twips)
+{
+    resize(width(), std::max(0, platform::twipsToPixels(twips)));
+    resized();
+}
 
 double PictureBox::ScaleWidth() const
 {
@@ -33,31 +42,23 @@ double PictureBox::ScaleHeight() const
 void PictureBox::setBorderWidth(int pixels)
 {
     m_border = std::max(0, pixels);
-    fitSurface();
+    resized();
 }
 
-QColor PictureBox::backQColor() const
-{
-    return fromRgb(std::uint32_t(m_backColor));
-}
+QColor PictureBox::backQColor() const { return fromRgb(std::uint32_t(m_backColor)); }
 
 void PictureBox::setBackColor(int rgb)
 {
+    // The colour shown in grown room is the one of the time of growing.
+    ensureSurface();
     m_backColor = rgb & 0xFFFFFF;
     update();
 }
 
 void PictureBox::Cls()
 {
-    if (m_picture.size() == m_image.size() && m_picture.format() == m_image.format()) {
-        m_image = m_picture;  // opaque and covering the whole surface: shared until drawn on
-    } else {
-        m_image.fill(backQColor());
-        if (!m_picture.isNull()) {
-            QPainter painter(&m_image);
-            painter.drawImage(0, 0, m_picture);
-        }
-    }
+    m_clsPending = true;
+    m_valid = innerSize();
     update();
 }
 
@@ -70,30 +71,106 @@ void PictureBox::setPicture(const QImage &picture)
 void PictureBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitSurface();
+    resized();
 }
 
-// The surface follows the inside size; what was drawn stays, new room gets the back colour.
-void PictureBox::fitSurface()
+// What was drawn stays where the inside keeps it (a shrink cuts it off for good); new room
+// shows the back colour.
+void PictureBox::resized()
 {
-    const QSize inner(innerWidth(), innerHeight());
-    if (m_image.size() == inner && !m_image.isNull())
+    m_valid = m_valid.boundedTo(innerSize());
+    update();
+}
+
+void PictureBox::makeCleared(QSize size) const
+{
+    if (m_picture.size() == size && m_picture.format() == QImage::Format_RGB32) {
+        m_image = m_picture; // opaque and covering the whole surface: shared until drawn on
+        return;
+    }
+    m_image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_image.fill(backQColor());
+    if (!m_picture.isNull()) {
+        QPainter painter(&m_image);
+        painter.drawImage(0, 0, m_picture);
+    }
+}
+
+void PictureBox::ensureSurface() const
+{
+    // A hidden widget is resized without a resize event.
+    const QSize inner = innerSize();
+    m_valid = m_valid.boundedTo(inner);
+    if (m_clsPending) {
+        m_clsPending = false;
+        const bool fits = m_picture.width() <= m_valid.width() && m_picture.height() <= m_valid.height();
+        makeCleared(fits ? inner : m_valid);
+    }
+    const bool exact = inner.isEmpty() ? m_image.isNull() : m_image.size() == inner;
+    if (exact && m_valid == inner)
         return;
     QImage grown(inner.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    grown.fill(backQColor());
-    if (!m_image.isNull()) {
-        QPainter painter(&grown);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, m_image);
+    const QRect kept = QRect(QPoint(0, 0), m_valid).intersected(m_image.rect());
+    const QRgb back = backQColor().rgb();
+    for (int y = 0; y < grown.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(grown.scanLine(y));
+        int x = 0;
+        if (y < kept.height()) {
+            std::memcpy(line, m_image.constScanLine(y), std::size_t(kept.width()) * sizeof(QRgb));
+            x = kept.width();
+        }
+        std::fill(line + x, line + grown.width(), back);
     }
     m_image = inner.isEmpty() ? grown.copy(0, 0, inner.width(), inner.height()) : grown;
+    m_valid = inner;
 }
 
-void PictureBox::paintEvent(QPaintEvent *)
+void PictureBox::readSurfaceRow(int x, int y, int count, QRgb *out) const
+{
+    // While a Cls is pending the valid pixels are the picture's; read as they are when they
+    // are plain RGB, else made into the surface first.
+    const bool direct = m_picture.format() == QImage::Format_RGB32 || m_picture.format() == QImage::Format_BGR888;
+    if (m_clsPending && !m_picture.isNull() && !direct)
+        ensureSurface();
+    const QSize inner = innerSize();
+    const QSize valid = m_valid.boundedTo(inner);
+    const QRgb back = backQColor().rgb();
+    const QImage &source = m_clsPending ? m_picture : m_image;
+    const bool rowInside = y >= 0 && y < inner.height();
+    const bool rowValid = rowInside && y < valid.height() && y < source.height();
+    const int validWidth = rowValid ? std::min(valid.width(), source.width()) : 0;
+    const uchar *line = rowValid ? source.constScanLine(y) : nullptr;
+    const bool bgr = source.format() == QImage::Format_BGR888;
+    for (int i = 0; i < count; ++i) {
+        const int sx = x + i;
+        if (!rowInside || sx < 0 || sx >= inner.width())
+            out[i] = qRgb(0, 0, 0);
+        else if (sx >= validWidth)
+            out[i] = back;
+        else if (bgr)
+            out[i] = qRgb(line[3 * sx + 2], line[3 * sx + 1], line[3 * sx]);
+        else
+            out[i] = reinterpret_cast<const QRgb *>(line)[sx] | 0xFF000000u;
+    }
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Mid));
-    painter.drawImage(m_border, m_border, m_image);
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Mid));
+    const QRect inside(QPoint(m_border, m_border), innerSize());
+    if (m_clsPending) {
+        // The cleared surface is not made for showing it: only the shown part is drawn.
+        painter.fillRect(area.intersected(inside), backQColor());
+        const QRect picture(inside.topLeft(), m_picture.size().boundedTo(m_valid));
+        const QRect shown = area.intersected(picture);
+        painter.drawImage(shown.topLeft(), m_picture, shown.translated(-m_border, -m_border));
+        return;
+    }
+    ensureSurface();
+    const QRect shown = area.intersected(QRect(inside.topLeft(), m_image.size().boundedTo(innerSize())));
+    painter.drawImage(shown.topLeft(), m_image, shown.translated(-m_border, -m_border));
 }
 
 } // namespace controls

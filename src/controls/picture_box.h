@@ -35,8 +35,19 @@ public:
     void Cls();
 
     // The drawing surface, inside size in pixels (32-bit, opaque).
-    QImage &Image() { return m_image; }
-    const QImage &Image() const { return m_image; }
+    QImage &Image()
+    {
+        ensureSurface();
+        return m_image;
+    }
+    const QImage &Image() const
+    {
+        ensureSurface();
+        return m_image;
+    }
+    // Copies count surface pixels of row y from column x on; pixels outside the inside read as
+    // black. Reads what Image() would hold without making the surface.
+    void readSurfaceRow(int x, int y, int count, QRgb *out) const;
     const QImage &Picture() const { return m_picture; }
     // Shows picture beneath later drawing (clearing what was drawn); a null image removes it.
     void setPicture(const QImage &picture);
@@ -50,10 +61,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void fitSurface();
+    QSize innerSize() const { return {innerWidth(), innerHeight()}; }
+    void resized();
+    // Makes m_image the surface at the inside size. Resizing and Cls only note what they do;
+    // the surface is made when it is read or drawn on, so that a surface replaced whole (a
+    // picture that covers it) is never filled first.
+    void ensureSurface() const;
+    void makeCleared(QSize size) const;
     QColor backQColor() const;
 
-    QImage m_image;
+    mutable QImage m_image;     // valid within m_valid; the rest of the inside shows the back colour
+    mutable QSize m_valid;      // the smallest inside since the surface was last made
+    mutable bool m_clsPending = true;
     QImage m_picture;
     int m_scaleMode = vbTwips;
     int m_border = 0;

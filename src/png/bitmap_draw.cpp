@@ -65,6 +65,25 @@ QImage ToQImage(const Bitmap &b)
     }
 }
 
+QImage TakeImage(std::unique_ptr<Bitmap> bitmap)
+{
+    const int w = bitmap->width, h = bitmap->height;
+    QImage::Format format = QImage::Format_BGR888;
+    if (bitmap->bits == 32) {
+        // Blue, green, red, reserved is an RGB32 pixel once the fourth byte is made opaque.
+        format = QImage::Format_RGB32;
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<std::uint32_t *>(bitmap->pixels.data() + std::size_t(y) * bitmap->stride);
+            for (int x = 0; x < w; ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    // The image keeps the bitmap's buffer and frees it with itself.
+    Bitmap *owned = bitmap.release();
+    return QImage(owned->pixels.data(), w, h, qsizetype(owned->stride), format,
+                  [](void *b) { delete static_cast<Bitmap *>(b); }, owned);
+}
+
 namespace CBitmap {
 
 void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, int x, int y, bool setToBG)
@@ -94,15 +113,25 @@ void DrawBitmap(int width, int height, controls::PictureBox *box, bool resize, i
             box->setWidth(box->Width() + (box->Width() - int(box->ScaleWidth())));
         }
     }
-    if (CurrentBitmap) {
-        const QImage image = ToQImage(*CurrentBitmap);
-        QPainter painter(&box->Image());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(x, y, destW, destH), image, QRect(0, 0, width, height));
-        painter.end();
-        CurrentBitmap.reset();
-    }
     box->setScaleMode(oldMode);
+    if (!CurrentBitmap) {
+        box->setPicture(box->Image());
+        return;
+    }
+    // An image that covers the whole inside at its own size becomes the picture as it is,
+    // without painting it over the cleared surface first.
+    const bool covers = x == 0 && y == 0 && destW == width && destH == height && box->innerWidth() == width &&
+                        box->innerHeight() == height && CurrentBitmap->width == width && CurrentBitmap->height == height;
+    if (covers && (CurrentBitmap->bits == 24 || CurrentBitmap->bits == 32)) {
+        box->setPicture(TakeImage(std::move(CurrentBitmap)));
+        return;
+    }
+    const QImage image = ToQImage(*CurrentBitmap);
+    QPainter painter(&box->Image());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(x, y, destW, destH), image, QRect(0, 0, width, height));
+    painter.end();
+    CurrentBitmap.reset();
     box->setPicture(box->Image());
 }
 
@@ -121,18 +150,13 @@ void BoxSurface::ensureBackgroundSize(int width, int height)
 
 void BoxSurface::readRow(int x, int y, int count, std::uint8_t *bgr)
 {
-    std::memset(bgr, 0, std::size_t(count) * 3);
-    const QImage &img = m_box->Image();
-    if (y < 0 || y >= img.height())
-        return;
-    const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+    m_row.resize(std::size_t(std::max(count, 0)));
+    m_box->readSurfaceRow(x, y, count, m_row.data());
     for (int i = 0; i < count; ++i) {
-        const int sx = x + i;
-        if (sx < 0 || sx >= img.width())
-            continue;
-        bgr[3 * i] = std::uint8_t(qBlue(line[sx]));
-        bgr[3 * i + 1] = std::uint8_t(qGreen(line[sx]));
-        bgr[3 * i + 2] = std::uint8_t(qRed(line[sx]));
+        const QRgb p = m_row[std::size_t(i)];
+        bgr[3 * i] = std::uint8_t(qBlue(p));
+        bgr[3 * i + 1] = std::uint8_t(qGreen(p));
+        bgr[3 * i + 2] = std::uint8_t(qRed(p));
     }
 }
 

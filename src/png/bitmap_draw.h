@@ -19,6 +19,8 @@ namespace png {
 // The bitmap as an image: 1-bit and 8-bit with their colour tables, 4-bit widened to 8-bit
 // indices, 24-bit shared with the bitmap's rows, 32-bit with the fourth byte ignored.
 QImage ToQImage(const Bitmap &bitmap);
+// A 24-bit or 32-bit bitmap as an opaque image on the bitmap's own buffer (BGR888 or RGB32).
+QImage TakeImage(std::unique_ptr<Bitmap> bitmap);
 
 namespace CBitmap {
 // Draws the current bitmap into box at (x, y), deletes it and keeps the drawn surface as the
@@ -36,6 +38,7 @@ public:
 
 private:
     controls::PictureBox *m_box;
+    std::vector<QRgb> m_row;
 };
 
 // Shows the decoder's messages in message boxes; the program installs this once at start-up.

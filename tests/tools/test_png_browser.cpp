@@ -113,7 +113,7 @@ TEST_F(PngBrowser, ClickDrawsTheFileOverTheEmptiedScreen)
     const QImage expected = directDraw(pictures.filePath("basn6a08.png"));
     ASSERT_EQ(expected.size(), QSize(32, 32));
     EXPECT_EQ(box->Picture(), expected);
-    EXPECT_EQ(box->Image(), expected);
+    EXPECT_EQ(box->Image(), expected.convertToFormat(QImage::Format_RGB32));
     // Half-transparent pixels were blended: the drawing is not the file's colours alone.
     EXPECT_NE(expected.pixel(0, 0), expected.pixel(31, 31));
     EXPECT_TRUE(boxes.calls().empty());
