@@ -1,8 +1,11 @@
 #include "controls/common_dialog.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QShortcut>
 
 namespace controls {
 namespace {
@@ -11,6 +14,36 @@ CommonDialog::Responder &responder()
     static CommonDialog::Responder r;
     return r;
 }
+
+// Qt's own dialog deletes files and whole folders for good (Delete key, context menu) and
+// renames them in place; these dialogs only choose a file. The save dialog keeps "new folder"
+// where Qt's parts for deleting and renaming can be found and turned off, else it is made
+// read-only as the open dialog is.
+void offerNoDeleteOrRename(QFileDialog &dialog, CommonDialog::Kind kind)
+{
+    QList<QObject *> parts;
+    for (QAction *action : dialog.findChildren<QAction *>())
+        if (action->objectName() == u"qt_delete_action" || action->objectName() == u"qt_rename_action")
+            parts << action;
+    for (QShortcut *shortcut : dialog.findChildren<QShortcut *>())
+        if (shortcut->key() == QKeySequence::Delete)
+            parts << shortcut;
+    const QList<QAbstractItemView *> views = dialog.findChildren<QAbstractItemView *>();
+    if (kind == CommonDialog::Kind::Open || parts.size() != 4 || views.isEmpty()) {
+        dialog.setOption(QFileDialog::ReadOnly);
+        return;
+    }
+    for (QObject *part : parts) {
+        if (auto *action = qobject_cast<QAction *>(part))
+            action->setVisible(false);
+        else
+            static_cast<QShortcut *>(part)->setEnabled(false);
+    }
+    // A new folder is still named in place: that edit is started by the dialog itself.
+    for (QAbstractItemView *view : views)
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 } // namespace
 
 void CommonDialog::setResponder(Responder r) { responder() = std::move(r); }
@@ -50,6 +83,7 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
         dialog.setDirectory(InitDir.isEmpty() ? QDir::current() : QDir(InitDir));
         if (!FileName.isEmpty())
             dialog.selectFile(FileName);
+        offerNoDeleteOrRename(dialog, kind);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }

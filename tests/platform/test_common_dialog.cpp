@@ -5,7 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +69,52 @@ TEST(CommonDialog, ChosenFileMakesItsFolderCurrent)
     EXPECT_EQ(dialog.FileTitle(), "a.lua");
     EXPECT_EQ(QDir::currentPath(), dir.filePath("sub"));
     QDir::setCurrent(old);
+}
+
+// Qt's dialog deletes for good on Delete plus one "Yes"; these dialogs only choose a file.
+TEST(CommonDialog, NeitherDialogDeletesOrRenamesAFile)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim.lua");
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    for (const bool save : {false, true}) {
+        controls::CommonDialog dialog;
+        dialog.Filter = "Archivos LUA (*.lua)|*.lua";
+        dialog.InitDir = dir.path();
+        dialog.FileName = victim;
+        runDialog(dialog, save, [&](QFileDialog &shown) {
+            const auto closeAtLast = qScopeGuard([&] { shown.reject(); });
+            shown.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; }));
+            auto *list = shown.findChild<QAbstractItemView *>("listView");
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->selectionModel()->hasSelection(); }));
+            list->setCurrentIndex(list->selectionModel()->selectedIndexes().constFirst());
+            list->setFocus();
+            // Were the file offered for deletion, "Yes" would delete it and the test fail.
+            QTimer answerYes;
+            QObject::connect(&answerYes, &QTimer::timeout, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+            });
+            answerYes.start(10);
+            QTest::keyClick(list, Qt::Key_Delete);
+            QTest::keyClick(list, Qt::Key_F2);
+            QTest::qWait(50);  // room for a confirmation that must not come
+            EXPECT_TRUE(QFile::exists(victim)) << (save ? "save" : "open");
+            EXPECT_EQ(list->viewport()->findChild<QLineEdit *>(), nullptr);  // no name being edited
+            for (const char *name : {"qt_delete_action", "qt_rename_action"})
+                if (auto *action = shown.findChild<QAction *>(name))
+                    EXPECT_FALSE(action->isVisible() && action->isEnabled() && !shown.testOption(QFileDialog::ReadOnly));
+            if (save) {
+                auto *newFolder = shown.findChild<QToolButton *>("newFolderButton");
+                ASSERT_NE(newFolder, nullptr);
+                EXPECT_TRUE(newFolder->isEnabled());
+            }
+        });
+    }
 }
 
 } // namespace
