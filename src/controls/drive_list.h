@@ -1,6 +1,7 @@
 #pragma once
 // DriveList: the drive list (Drive1) of the transfer window. It offers the mounted volumes by
-// name and root folder, and the choice yields the volume's root folder.
+// name and root folder, and the choice yields the volume's root folder. Closed, the narrow list
+// shows the chosen volume's name; the drop-down and the tooltip show its whole root.
 #include <QComboBox>
 #include <QList>
 #include <functional>
@@ -8,9 +9,12 @@
 namespace controls {
 
 struct Volume {
-    QString name;
+    QString name;  // the volume's label; may be empty
     QString root;
 };
+
+// What the closed list shows of a volume: its label, else the last part of its root.
+QString volumeShortName(const Volume &volume);
 
 class DriveList : public QComboBox {
     Q_OBJECT
@@ -32,6 +36,12 @@ public:
 
     // Sticks come and go: the list is read again each time it opens.
     void showPopup() override;
+
+protected:
+    void initStyleOption(QStyleOptionComboBox *option) const override;
+
+private:
+    void showChoiceInToolTip();
 };
 
 } // namespace controls

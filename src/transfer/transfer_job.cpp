@@ -18,30 +18,26 @@ using platform::CopyResult;
 
 fs::path nativePath(const QString &path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
-// What went wrong on the stick, in the user's words.
-QString describe(const std::error_code &e)
+// Why a file of the program's data folder could not be read.
+QString readFailure(const std::error_code &e, const QString &source)
 {
-    if (e == std::errc::no_space_on_device || e == std::errc::file_too_large)
-        return QStringLiteral("no cabe en la memoria");
-    if (e == std::errc::read_only_file_system || e == std::errc::permission_denied
-        || e == std::errc::operation_not_permitted)
-        return QStringLiteral("la memoria está protegida contra escritura");
-    if (e == std::errc::operation_canceled)
-        return QStringLiteral("transferencia detenida");
-    if (e == std::errc::no_such_file_or_directory || e == std::errc::no_such_device
-        || e == std::errc::no_such_device_or_address || e == std::errc::io_error)
-        return QStringLiteral("la memoria se ha retirado o no responde");
-    return QStringLiteral("error de escritura (%1)").arg(QString::fromLocal8Bit(e.message().c_str()));
+    if (e == std::errc::no_such_file_or_directory)
+        return QStringLiteral("falta el archivo %1").arg(source);
+    QString why;
+    if (e == std::errc::permission_denied || e == std::errc::operation_not_permitted)
+        why = QStringLiteral("no hay permiso para leerlo");
+    else if (e == std::errc::is_a_directory)
+        why = QStringLiteral("es una carpeta");
+    else if (e == std::errc::io_error)
+        why = QStringLiteral("error de lectura del disco");
+    else
+        why = QString::fromLocal8Bit(e.message().c_str());
+    return QStringLiteral("no se pudo leer %1 (%2)").arg(source, why);
 }
 
 QString describeCopy(const CopyResult &r, const QString &source)
 {
-    if (r.status != CopyResult::Status::SourceFailed)
-        return describe(r.error);
-    if (r.error == std::errc::no_such_file_or_directory)
-        return QStringLiteral("falta el archivo %1").arg(source);
-    return QStringLiteral("no se pudo leer %1 (%2)")
-        .arg(source, QString::fromLocal8Bit(r.error.message().c_str()));
+    return r.status == CopyResult::Status::SourceFailed ? readFailure(r.error, source) : failureReason(r.error);
 }
 
 class Run {
@@ -116,7 +112,7 @@ private:
             else if (fs::is_directory(old, e))
                 fs::remove_all(old, e);
             if (e) {
-                failRest(QStringLiteral("no se pudo borrar la carpeta anterior: ") + describe(e));
+                failRest(QStringLiteral("no se pudo borrar la carpeta anterior: ") + failureReason(e));
                 return false;
             }
         }
@@ -124,7 +120,7 @@ private:
         if (!fs::create_directory(nativePath(folder), e) && !e)
             e = std::make_error_code(std::errc::file_exists);
         if (e) {
-            failRest(QStringLiteral("no se pudo crear la carpeta: ") + describe(e));
+            failRest(QStringLiteral("no se pudo crear la carpeta: ") + failureReason(e));
             return false;
         }
         m_outcome.gameFolder = folder;
@@ -139,7 +135,7 @@ private:
         if (r)
             done(file);
         else
-            fail(file, describe(std::error_code(r.errorNumber, std::generic_category())));
+            fail(file, failureReason(std::error_code(r.errorNumber, std::generic_category())));
     }
 
     void copy(const QString &source, const QString &file)
@@ -168,7 +164,7 @@ private:
         std::error_code e;
         fs::create_directory(nativePath(QDir(m_outcome.gameFolder).filePath(kDriverFolder)), e);
         if (e) {
-            failRest(QStringLiteral("no se pudo crear la carpeta %1: %2").arg(kDriverFolder, describe(e)));
+            failRest(QStringLiteral("no se pudo crear la carpeta %1: %2").arg(kDriverFolder, failureReason(e)));
             return;
         }
         for (const char *name : kDriverFiles)
@@ -183,6 +179,39 @@ private:
 };
 
 } // namespace
+
+QString failureReason(const std::error_code &e)
+{
+    struct Reason {
+        std::errc code;
+        const char *text;
+    };
+    static const Reason reasons[] = {
+        {std::errc::no_space_on_device, "no cabe en la memoria"},
+        {std::errc::file_too_large, "no cabe en la memoria"},  // a FAT file stops at 4 GiB
+        {std::errc::read_only_file_system, "la memoria está protegida contra escritura"},
+        {std::errc::permission_denied, "no hay permiso para escribir en la memoria"},
+        {std::errc::operation_not_permitted, "no hay permiso para escribir en la memoria"},
+        {std::errc::operation_canceled, "transferencia detenida"},
+        {std::errc::no_such_file_or_directory, "la memoria se ha retirado o no responde"},
+        {std::errc::no_such_device, "la memoria se ha retirado o no responde"},
+        {std::errc::no_such_device_or_address, "la memoria se ha retirado o no responde"},
+        {std::errc::not_connected, "la memoria se ha desconectado"},
+        {std::errc::io_error, "error de lectura o escritura en la memoria"},
+        {std::errc::file_exists, "ya hay un archivo con ese nombre"},
+        {std::errc::filename_too_long, "el nombre es demasiado largo"},
+        {std::errc::is_a_directory, "hay una carpeta con ese nombre"},
+        {std::errc::not_a_directory, "una parte de la ruta no es una carpeta"},
+        {std::errc::device_or_resource_busy, "la memoria está ocupada"},
+        {std::errc::too_many_files_open, "hay demasiados archivos abiertos"},
+        {std::errc::not_enough_memory, "no hay memoria suficiente en el equipo"},
+    };
+    for (const Reason &r : reasons)
+        if (e == r.code)
+            return QString::fromUtf8(r.text);
+    // An error nobody foresaw keeps the system's own words.
+    return QStringLiteral("error de escritura (%1)").arg(QString::fromLocal8Bit(e.message().c_str()));
+}
 
 QString scriptNameProblem(const QString &name)
 {

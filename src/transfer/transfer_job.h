@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <system_error>
+
 namespace transfer {
 
 struct Firmware {
@@ -77,6 +79,10 @@ struct Outcome {
 // Replaces PSP/<game folder>/<script name> on the volume with the script and the loader. Only
 // that folder is deleted or written. The copies report to progress and stop on *cancel.
 Outcome run(const Request &request, const platform::CopyProgressRoutine &progress, const int *cancel);
+
+// Why a file did not reach the stick, in Spanish; the system's own text only for an error
+// without one.
+QString failureReason(const std::error_code &error);
 
 // The message that tells the user how a transfer ended.
 QString summary(const Outcome &outcome, const QString &scriptName);

@@ -213,8 +213,11 @@ void transfer_form::closeEvent(QCloseEvent *event)
 void transfer_form::showEvent(QShowEvent *event)
 {
     if (m_closePending) {
+        // The sub-window's close hid its client along with it; the running transfer goes on
+        // showing its progress in it.
         m_closePending = false;
         setAttribute(Qt::WA_DeleteOnClose, true);
+        client()->show();
     }
     ToolWindow::showEvent(event);
 }

@@ -236,7 +236,7 @@ TEST_F(CoordinatesTool, APointerMoveRepaintsOnlyTheLinesStrips)
     QCoreApplication::processEvents();
     PaintRecorder recorder(w->Picture1);
     QTest::mouseMove(w->Picture1, QPoint(110, 60));
-    QTRY_VERIFY(!recorder.regions.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.regions.empty(); }));
     QRegion painted;
     for (const QRegion &r : recorder.regions)
         painted += r;

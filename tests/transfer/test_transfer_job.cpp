@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 using testing_support::readFile;
@@ -75,6 +77,35 @@ TEST_F(TransferJob, RefusesNamesThatLeaveTheGameFolderEvenWithoutTheWindow)
     }
     EXPECT_EQ(QDir(stick.filePath("PSP/GAME150")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"keep.txt"});
+}
+
+TEST(TransferFailure, EveryReasonIsSaidInSpanish)
+{
+    struct Row {
+        int error;
+        const char *reason;
+    };
+    const Row rows[] = {
+        {ENOSPC, "no cabe en la memoria"},
+        {EROFS, "la memoria está protegida contra escritura"},
+        {EACCES, "no hay permiso para escribir en la memoria"},
+        {EPERM, "no hay permiso para escribir en la memoria"},
+        {ENOENT, "la memoria se ha retirado o no responde"},
+        {ENODEV, "la memoria se ha retirado o no responde"},
+        {ENOTCONN, "la memoria se ha desconectado"},
+        {EEXIST, "ya hay un archivo con ese nombre"},
+        {EIO, "error de lectura o escritura en la memoria"},
+        {ENAMETOOLONG, "el nombre es demasiado largo"},
+        {EFBIG, "no cabe en la memoria"},
+        {ECANCELED, "transferencia detenida"},
+    };
+    for (const Row &row : rows) {
+        const std::error_code error(row.error, std::generic_category());
+        EXPECT_EQ(transfer::failureReason(error).toStdString(), row.reason) << error.message();
+    }
+    // Only an error without a reason of its own keeps the system's words.
+    const std::error_code other(EDOM, std::generic_category());
+    EXPECT_EQ(transfer::failureReason(other).toStdString(), "error de escritura (" + other.message() + ")");
 }
 
 } // namespace

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace transfer_testing;
@@ -278,8 +281,8 @@ TEST_F(TransferWindow, ReadOnlyStickIsReported)
     transfer(kCf371, kClassic);
     EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo")));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
-                                         "\n    script.lua: no se pudo crear la carpeta: la memoria está protegida contra escritura"
-                                         "\n    EBOOT.PBP: no se pudo crear la carpeta: la memoria está protegida contra escritura"});
+                                         "\n    script.lua: no se pudo crear la carpeta: no hay permiso para escribir en la memoria"
+                                         "\n    EBOOT.PBP: no se pudo crear la carpeta: no hay permiso para escribir en la memoria"});
 }
 
 TEST_F(TransferWindow, FullStickIsReportedAndLeavesNoPartialLoader)
@@ -331,6 +334,46 @@ TEST_F(TransferWindow, ClosingDuringATransferHidesTheWindowUntilTheTransferEnds)
     transfer_form *again = form();
     EXPECT_EQ(again->Combo1->currentIndex(), -1);
     EXPECT_FALSE(again->KewlButtons1->isEnabled());
+}
+
+TEST_F(TransferWindow, ReopenedDuringATransferComesBackWholeAndFollowsIt)
+{
+    transfer_form *f = form();
+    QPointer<transfer_form> guard(f);
+    bool reopenedDuringTheCopies = false;
+    QStringList hidden;
+    std::optional<QSignalSpy> barSteps;
+    // "&Cerrar" during the first copy, then F7's command at the next chance, still copying.
+    QTimer::singleShot(0, f, [&] {
+        f->KewlButtons2->click();
+        EXPECT_FALSE(f->isVisible());
+        QTimer::singleShot(0, f, [&] {
+            main->runCommand("transfer_Click");
+            reopenedDuringTheCopies = f->transferring();
+            for (QWidget *w : std::initializer_list<QWidget *>{f->widget(), f->Drive1, f->Combo1, f->Combo2,
+                                                               f->cProg1, f->parar, f->KewlButtons2})
+                if (!w->isVisible())
+                    hidden << w->objectName();
+            barSteps.emplace(f->cProg1, &cProg::PropertyChanged);
+        });
+    });
+    transfer(kCf371, kHm80);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(reopenedDuringTheCopies);
+    EXPECT_EQ(hidden, QStringList{});
+    // The bar went on showing the copies that followed, up to the last one's end.
+    ASSERT_TRUE(barSteps.has_value());
+    EXPECT_GT(barSteps->count(), 0);
+    EXPECT_EQ(f->cProg1->Value(), 100);
+    EXPECT_EQ(boxes.texts(), QStringList{"Transferencia completada: demo"});
+    // Over, it stays open as reopened: no choice made, "&Transferir" back and disabled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->KewlButtons1->isVisible());
+    EXPECT_FALSE(f->KewlButtons1->isEnabled());
+    EXPECT_FALSE(f->parar->isVisible());
+    EXPECT_EQ(f->Combo1->currentIndex(), -1);
 }
 
 TEST(CopyProgressRoutine, ShowsThePercentRoundedDown)
