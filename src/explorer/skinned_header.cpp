@@ -2,6 +2,8 @@
 #include "explorer/skinned_header.h"
 #include "explorer/subclass_list_view.h"
 
+#include "controls/color.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
@@ -126,12 +128,6 @@ void drawItem(QPainter &painter, const QImage &skin, int F, const ItemLook &look
 }
 
 } // namespace header_skin
-
-namespace {
-
-QColor fromRgbValue(long rgb) { return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)); }
-
-} // namespace
 
 void cSubclassListView::setSkinPicture(const QImage &picture)
 {
@@ -292,7 +288,7 @@ void cSubclassListView::zPaintHeader(WindowHandle hWnd, qint16 hotItem)
         const header_skin::Placement at = header_skin::place(layout, item, extent.horizontalAdvance(text),
                                                              extent.height(), iconWidth, iconHeight, m_iconRight);
         const header_skin::State state = header_skin::stateOf(i, hotItem, m_pressed, m_dragging);
-        const QColor color = fromRgbValue(state == header_skin::State::Normal ? m_textNormal : m_textResalte);
+        const QColor color = controls::fromRgb(std::uint32_t(state == header_skin::State::Normal ? m_textNormal : m_textResalte));
         const int image = m_column.iImage;
         header_skin::drawItem(memory, m_skin, m_frameWidth, {state, item, at, text, color},
                               [&](int x, int y, int flags) { imageListDraw(images, image, memory, x, y, flags); });
