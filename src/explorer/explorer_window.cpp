@@ -3,8 +3,10 @@
 #include "controls/image_list.h"
 #include "controls/list_view.h"
 #include "explorer/list_file.h"
+#include "explorer/subclass_list_view.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
+#include "platform/window_messages.h"
 #include "shell/module1.h"
 
 #include <QAction>
@@ -16,12 +18,6 @@
 #include <QTransform>
 
 namespace {
-
-Explorador::HeaderSkinHook &headerSkinHook()
-{
-    static Explorador::HeaderSkinHook hook;
-    return hook;
-}
 
 std::shared_ptr<explorer::FileTypeProvider> &fileTypes()
 {
@@ -56,8 +52,6 @@ QPixmap arrow(qreal degrees, const QColor &fill)
 constexpr qreal kUp = 0, kLeft = -90, kRight = 90;
 
 } // namespace
-
-void Explorador::setHeaderSkinHook(HeaderSkinHook hook) { headerSkinHook() = std::move(hook); }
 
 void Explorador::setFileTypeProvider(std::shared_ptr<explorer::FileTypeProvider> types)
 {
@@ -129,12 +123,13 @@ void Explorador::Form_Load()
 {
     m_skinFile = platform::programPath("Skin.bmp");
     m_configFile = Module1::configPath();
+    m_headerSkin = std::make_unique<cSubclassListView>();
     cFile = std::make_unique<clsListFile>(nullptr, fileTypes());
     connect(cFile.get(), &clsListFile::changePath, this, &Explorador::cFile_changePath);
     cFile->SetControls(ListView1, ImageList1[0], ImageList1[1]);
     cFile->Listar("/");
-    if (headerSkinHook())
-        m_headerSkin = headerSkinHook()(*ListView1, m_skinFile);
+    m_headerSkin->SubClassListView(platform::windowHandle(ListView1));
+    setColumnHeader(m_skinFile, 0, 0, true, false);
     ListView1->setView(controls::ListView::lvwList);
     move(platform::twipsToPixels(8000), 0);
 }
@@ -144,6 +139,18 @@ void Explorador::Form_Unload()
     // The skin lets go of the list view and its header before they go.
     m_headerSkin.reset();
     cFile.reset();
+}
+
+void Explorador::setColumnHeader(const QString &SpathSkin, long lColorNormal, long lColorUp,
+                                 bool bIconAlingmentRight, bool bTextBold)
+{
+    if (!m_headerSkin)
+        return;
+    m_headerSkin->setSkinPicture(QImage(SpathSkin));
+    m_headerSkin->setTextNormalColor(lColorNormal);
+    m_headerSkin->setTextResalteColor(lColorUp);
+    m_headerSkin->setIconAlingmentRight(bIconAlingmentRight);
+    m_headerSkin->setHedersFontBlod(bTextBold);
 }
 
 void Explorador::closeEvent(QCloseEvent *event)

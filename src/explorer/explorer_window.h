@@ -10,6 +10,7 @@
 class QGroupBox;
 class QToolBar;
 class clsListFile;
+class cSubclassListView;
 namespace controls { class ImageList; class ListView; }
 namespace explorer { class FileTypeProvider; }
 
@@ -33,11 +34,12 @@ public:
     void Toolbar1_ButtonClick(int index);
     void cFile_changePath(const QString &Ruta);
 
-    // The column header's skin: Form_Load hands the list view and the skin file to the hook
-    // and keeps what it returns; Form_Unload lets that go first, while the list view is there.
-    using HeaderSkinHook =
-        std::function<std::unique_ptr<QObject>(controls::ListView &listView, const QString &skinFile)>;
-    static void setHeaderSkinHook(HeaderSkinHook hook);
+    // Loads the skin picture and hands it with the text colours (Windows RGB values), the side
+    // of the pictures and the bold flag to the column header's skin. A missing or unreadable
+    // file leaves the header in its own look.
+    void setColumnHeader(const QString &SpathSkin, long lColorNormal, long lColorUp,
+                         bool bIconAlingmentRight = false, bool bTextBold = false);
+    cSubclassListView *headerSkin() const { return m_headerSkin.get(); }
 
     // The type names and icons of the listings of windows created from now on (null: the
     // desktop's).
@@ -51,7 +53,7 @@ private:
     void Form_Load();
     void Form_Unload();
 
-    std::unique_ptr<QObject> m_headerSkin;
+    std::unique_ptr<cSubclassListView> m_headerSkin;
     std::unique_ptr<clsListFile> cFile;
     QString m_skinFile;
     QString m_configFile;

@@ -6,15 +6,18 @@
 #include "controls/list_view.h"
 #include "explorer/explorer_window.h"
 #include "explorer/list_file.h"
+#include "explorer/subclass_list_view.h"
 #include "platform/key_store.h"
 #include "platform/program_folder.h"
 #include "platform/twips.h"
+#include "platform/window_messages.h"
 #include "shell/document_window.h"
 #include "support/shell_fixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QTest>
 #include <QToolBar>
@@ -37,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        Explorador::setHeaderSkinHook({});
         ShellTest::TearDown();
     }
     void wire(MDIForm1 &m) override { app::wireCommands(m); }
@@ -250,31 +252,43 @@ TEST_F(ExplorerWindow, AnyOtherFileGoesToItsOpenCommandAsOneArgument)
     EXPECT_EQ(Module1::OpenDocumentCount, 0);
 }
 
-TEST_F(ExplorerWindow, TheHeaderSkinHasTheListViewFromLoadUntilTheWindowCloses)
+TEST_F(ExplorerWindow, TheListViewAndItsHeaderAreSkinnedFromLoadUntilTheWindowCloses)
 {
-    struct Skin : QObject {
-        QPointer<ListView> view;
-        bool *viewAliveAtRelease;
-        ~Skin() override { *viewAliveAtRelease = !view.isNull(); }
-    };
-    bool alive = false;
-    int calls = 0;
-    QString skinFile;
-    Explorador::setHeaderSkinHook([&](ListView &view, const QString &file) {
-        ++calls;
-        skinFile = file;
-        auto skin = std::make_unique<Skin>();
-        skin->view = &view;
-        skin->viewAliveAtRelease = &alive;
-        return skin;
-    });
+    const QImage shipped(QStringLiteral(QM_SOURCE_DIR "/resources/program/Skin.bmp"));
+    ASSERT_FALSE(shipped.isNull());
+    ASSERT_TRUE(shipped.save(folder.file("Skin.bmp"), "BMP"));
     Explorador *w = open();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(skinFile, folder.file("Skin.bmp"));
+    const platform::WindowHandle list = platform::windowHandle(w->ListView1);
+    const platform::WindowHandle header = platform::windowHandle(w->ListView1->header());
+    EXPECT_TRUE(platform::isSubclassed(list));
+    EXPECT_TRUE(platform::isSubclassed(header));
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // The header is hidden in list mode; in report mode it shows the skin's frames.
+    w->ListView1->setView(ListView::lvwReport);
+    const QImage shot = w->ListView1->header()->viewport()->grab().toImage();
+    const int frame = (shipped.width() + 4) / 9;
+    for (int x = 0; x < frame; ++x)
+        EXPECT_EQ(shot.pixel(x, 0), shipped.pixel(x, 0)) << x;
+    w->ListView1->setView(ListView::lvwList);
+
+    bool subclassedWhenTheListWent = true;
+    QObject::connect(w->ListView1, &QObject::destroyed, [&] {
+        subclassedWhenTheListWent = platform::isSubclassed(list) || platform::isSubclassed(header);
+    });
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive);
     EXPECT_EQ(singleWindow<Explorador>(false), nullptr);
+    EXPECT_FALSE(subclassedWhenTheListWent);
+    EXPECT_FALSE(platform::isWindow(list));
+}
+
+TEST_F(ExplorerWindow, AMissingSkinLeavesTheHeaderItsOwnLook)
+{
+    Explorador *w = open(); // the test's program folder has no Skin.bmp
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_NE(w->headerSkin(), nullptr);
+    EXPECT_TRUE(w->headerSkin()->SkinPicture().isNull());
 }
 
 } // namespace
