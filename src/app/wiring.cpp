@@ -9,6 +9,7 @@
 #include "tools/run_commands.h"
 #include "tools/snippet_window.h"
 #include "transfer/transfer_window.h"
+#include "transfer/update_window.h"
 
 namespace app {
 namespace {
@@ -55,6 +56,7 @@ void wireCommands(MDIForm1 &main)
     main.setCommand("mnuherramientascolores_Click", [] { singleWindow<Form1>()->showTool(true); });
     main.setCommand("pspscreen_Click", [] { coordinatesTool()->showTool(true); });
     main.setCommand("transfer_Click", [] { singleWindow<transfer_form>()->showTool(true); });
+    main.setCommand("actualizacion_online_Click", [m] { transfer::actualizacion_online_Click(m); });
     // The explorer is shown where it is, not brought to the front.
     main.setCommand("mnuherramientasExplorador_Click", [] { singleWindow<Explorador>()->showTool(false); });
 }
