@@ -119,8 +119,9 @@ void Form1::buildCode()
     rgbcode->setTextInteractionFlags(Qt::TextSelectableByMouse);
     colour = placed(new tools::Swatch(Qt::white, frame4), "colour", 120, 1320, 1095, 855);
     auto *frame5 = placed(new QGroupBox("Opciones", frame4), "Frame5", 1320, 1200, 1695, 975);
-    chkColor = placed(new QRadioButton("Color", frame5), "chkColor", 120, 300, 1455, 255);
-    chkGrey = placed(new QRadioButton("Escala de grises", frame5), "chkGrey", 120, 600, 1455, 255);
+    // The options take the whole frame: "Escala de grises" needs its width.
+    chkColor = placed(new QRadioButton("Color", frame5), "chkColor", 60, 300, 1620, 255);
+    chkGrey = placed(new QRadioButton("Escala de grises", frame5), "chkGrey", 60, 600, 1620, 255);
     chkColor->setChecked(true);
 }
 
