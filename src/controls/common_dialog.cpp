@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QShortcut>
 
 namespace controls {
@@ -44,6 +45,38 @@ void offerNoDeleteOrRename(QFileDialog &dialog, CommonDialog::Kind kind)
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
+// Qt's dialog reads a typed name holding double quotes as a list of quoted names
+// ('mi "demo".lua' would save as "demo"): a name to save under is taken as written.
+class FileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The chosen file: the typed name as written in a save dialog, else Qt's choice.
+    QString chosen() const { return m_typed.isEmpty() ? selectedFiles().value(0) : m_typed; }
+
+protected:
+    void accept() override
+    {
+        auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (acceptMode() != AcceptSave || !typed.contains('"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = directory().absoluteFilePath(typed);
+        if (QFileInfo(path).isDir()) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        m_typed = path;
+        QDialog::accept();
+    }
+
+private:
+    QString m_typed;
+};
+
 } // namespace
 
 void CommonDialog::setResponder(Responder r) { responder() = std::move(r); }
@@ -73,7 +106,7 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
     if (responder()) {
         chosen = responder()({kind, DialogTitle, Filter, FileName, InitDir});
     } else {
-        QFileDialog dialog(parent, DialogTitle);
+        FileDialog dialog(parent, DialogTitle);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -84,8 +117,8 @@ bool CommonDialog::show(Kind kind, QWidget *parent)
         if (!FileName.isEmpty())
             dialog.selectFile(FileName);
         offerNoDeleteOrRename(dialog, kind);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.chosen();
     }
     // A cancel keeps the name last chosen, which the next opening proposes again.
     if (chosen.isEmpty())

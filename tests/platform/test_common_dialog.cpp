@@ -71,6 +71,30 @@ TEST(CommonDialog, ChosenFileMakesItsFolderCurrent)
     QDir::setCurrent(old);
 }
 
+// A typed name is the file's name as written, double quotes included; a plain name too.
+TEST(CommonDialog, SaveTakesATypedNameAsWritten)
+{
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    auto restore = qScopeGuard([&] { QDir::setCurrent(old); });
+    for (const QString &typed : {QStringLiteral("mi \"demo\".lua"), QStringLiteral("\"a\" \"b\""),
+                                QStringLiteral("llano.lua")}) {
+        controls::CommonDialog dialog;
+        dialog.Filter = "Archivos .lua|*.lua";
+        dialog.InitDir = dir.path();
+        runDialog(dialog, true, [&](QFileDialog &shown) {
+            auto *edit = shown.findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (shown.isVisible())
+                shown.reject();
+        });
+        EXPECT_EQ(dialog.FileName.toStdString(), dir.filePath(typed).toStdString());
+        EXPECT_EQ(dialog.FileTitle().toStdString(), typed.toStdString());
+    }
+}
+
 // Qt's dialog deletes for good on Delete plus one "Yes"; these dialogs only choose a file.
 TEST(CommonDialog, NeitherDialogDeletesOrRenamesAFile)
 {
