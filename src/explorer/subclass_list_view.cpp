@@ -120,24 +120,32 @@ WindowBlock *cSubclassListView::zWindowBlock(qintptr at) const
     return it == m_memory->windows.end() ? nullptr : it->second.get();
 }
 
+// Steps 1 to 3 of subclassing: the window and the owner's method; the method, or 0 after a report.
+int cSubclassListView::zCheckSubclass(WindowHandle hwnd, SubclassCallbacks *owner, int nOrdinal)
+{
+    const QString routine = QStringLiteral("ssc_Subclass");
+    if (!isWindow(hwnd)) {
+        zRaiseError(routine, QStringLiteral("Invalid window handle"));
+        return 0;
+    }
+    if (windowProcessId(hwnd) != currentProcessId()) {
+        zRaiseError(routine, QStringLiteral("Window handle belongs to another process"));
+        return 0;
+    }
+    const int callback = zCallbackAddress(owner, nOrdinal);
+    if (!callback)
+        zRaiseError(routine, QStringLiteral("Callback method not found"));
+    return callback;
+}
+
 bool cSubclassListView::ssc_Subclass(WindowHandle lng_hWnd, qintptr lParamUser, int nOrdinal,
                                      SubclassCallbacks *oCallback, bool, bool)
 {
     const QString routine = QStringLiteral("ssc_Subclass");
     SubclassCallbacks *owner = oCallback ? oCallback : this;
-    if (!isWindow(lng_hWnd)) {
-        zRaiseError(routine, QStringLiteral("Invalid window handle"));
+    const int callback = zCheckSubclass(lng_hWnd, owner, nOrdinal);
+    if (!callback)
         return false;
-    }
-    if (windowProcessId(lng_hWnd) != currentProcessId()) {
-        zRaiseError(routine, QStringLiteral("Window handle belongs to another process"));
-        return false;
-    }
-    const int callback = zCallbackAddress(owner, nOrdinal);
-    if (!callback) {
-        zRaiseError(routine, QStringLiteral("Callback method not found"));
-        return false;
-    }
     qintptr at = 0;
     std::shared_ptr<WindowBlock> b;
     try {
@@ -156,12 +164,7 @@ bool cSubclassListView::ssc_Subclass(WindowHandle lng_hWnd, qintptr lParamUser, 
     }
     registry->keys.append(key(lng_hWnd));
     registry->blocks.append(at);
-    b->hwnd = lng_hWnd;
-    b->owner = owner;
-    b->ownerAlive = owner->alive();
-    b->callback = callback;
-    b->userParam = lParamUser;
-    b->previous = windowProc(lng_hWnd);
+    *b = WindowBlock{0, 0, lng_hWnd, owner, owner->alive(), windowProc(lng_hWnd), callback, {}, {}, lParamUser};
     m_memory->windows.emplace(at, b);
     WindowProc previous = setWindowProc(lng_hWnd, [memory = m_memory, at, b](WindowHandle h, Message m,
                                                                               WParam w, LParam l) {

@@ -146,6 +146,9 @@ public:
     platform::TimerProc callbackAt(qintptr entry) const;
     void zReleaseCallback(int nOrdinal);
     void zReleaseAllCallbacks();
+    // The block of a window (kind 0) or a callback ordinal (kind 2), made the current block;
+    // 0 after a report.
+    qintptr zMap_VFunction(qintptr vFuncTarget, int vType);
 
     bool hasCallback(int ordinal) const override;
     void messageCallback(int ordinal, MessageCall &call) override;
@@ -164,10 +167,10 @@ private:
 
     std::optional<Registry> &zRegistry(int kind);
     subclass_detail::WindowBlock *zWindowBlock(qintptr at) const;
-    qintptr zMap_VFunction(qintptr vFuncTarget, int vType);
     void zAddMsg(qint32 uMsg, subclass_detail::MessageTable &table);
     void zDelMsg(qint32 uMsg, subclass_detail::MessageTable &table);
     int zCallbackAddress(SubclassCallbacks *owner, int nOrdinal) const;
+    int zCheckSubclass(platform::WindowHandle hwnd, SubclassCallbacks *owner, int nOrdinal);
     void zReleaseThunk(qintptr id, int vType);
     void zReleaseAllThunks(int vType);
     void zRaiseError(const QString &routine, const QString &text);

@@ -377,7 +377,13 @@ INSTANTIATE_TEST_SUITE_P(Component, Reports, ::testing::Values(
         c.ssc_Subclass(windowHandle(&other), 0, 1, &o);
         c.ssc_AddMessage(w, WM_PAINT, 1);
         c.ssc_UnsubclassAll();
-    }, "Thunk type for ID of %1 does not exist", "zMap_VFunction"}),
+    }, "Thunk type for ID of %1 does not exist", "zMap_VFunction"},
+    Report{"badKind", [](auto &c, auto &, WindowHandle w) { EXPECT_EQ(c.zMap_VFunction(w, 3), 0); },
+           "Invalid thunk type passed", "zMap_Vfunction"},
+    Report{"noCallbackOfTheOrdinal", [](auto &c, auto &o, WindowHandle) {
+        c.scb_SetCallbackAddr(4, 2, &o);
+        EXPECT_EQ(c.zMap_VFunction(1, 2), 0);
+    }, "Thunk type for ID of 1 does not exist", "zMap_VFunction"}),
     testing_support::CaseName());
 
 } // namespace
