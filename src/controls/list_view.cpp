@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 
 #include <QAbstractTableModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QListView>
 #include <QStackedLayout>
@@ -159,7 +160,9 @@ ListView::ListView(QWidget *parent)
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_iconView),
                                  static_cast<QAbstractItemView *>(m_reportView)})
         connect(v, &QAbstractItemView::doubleClicked, this, &ListView::DblClick);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListView::updateListGrid);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { measureNames(first, last); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_widestName = 0; });
     setView(lvwIcon);
 }
 
@@ -231,8 +234,9 @@ QString ListView::smallIconKey(int item) const
 int ListView::selectedItem() const
 {
     flush();
-    const QModelIndexList rows = m_iconView->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    // The list modes select the first column only, the report whole rows.
+    const QModelIndexList selected = m_iconView->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void ListView::setSelectedItem(int item)
@@ -280,6 +284,43 @@ void ListView::setView(View view)
     currentView()->viewport()->update();
 }
 
+void ListView::measureNames(int first, int last)
+{
+    // Glyph advances summed per character, each measured once: shaping every name of a large
+    // folder would cost more than reading it. Only the widest candidate is measured whole.
+    const QFontMetrics metrics(m_iconView->font());
+    int widest = -1, widestRow = -1;
+    for (int row = first; row <= last; ++row) {
+        int width = 0;
+        for (const QChar c : m_model->items[static_cast<std::size_t>(row)].text) {
+            auto [it, added] = m_advances.try_emplace(c.unicode(), 0);
+            if (added)
+                it->second = metrics.horizontalAdvance(c);
+            width += it->second;
+        }
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    if (widestRow >= 0 && widest > m_widestName) {
+        const int exact = metrics.horizontalAdvance(m_model->items[static_cast<std::size_t>(widestRow)].text);
+        m_widestName = std::max(widest, exact);
+    }
+    updateListGrid();
+}
+
+void ListView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_advances.clear();
+        m_widestName = 0;
+        if (m_model->rowCount() > 0)
+            measureNames(0, m_model->rowCount() - 1);
+    }
+}
+
 void ListView::updateListGrid()
 {
     // In list mode every column is as wide as the widest name, up to the view's width.
@@ -288,10 +329,7 @@ void ListView::updateListGrid()
         return;
     }
     const QFontMetrics metrics(m_iconView->font());
-    int widest = 0;
-    for (const ListViewModel::Item &item : m_model->items)
-        widest = std::max(widest, metrics.horizontalAdvance(item.text));
-    const int width = std::min(widest + 16 + 12, std::max(60, m_iconView->viewport()->width() - 2));
+    const int width = std::min(m_widestName + 16 + 12, std::max(60, m_iconView->viewport()->width() - 2));
     const QSize grid(width, std::max(16, metrics.height()) + 3);
     if (m_iconView->gridSize() != grid)
         m_iconView->setGridSize(grid);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <unordered_map>
+
 class QAbstractItemView;
 class QHeaderView;
 class QListView;
@@ -78,6 +80,9 @@ public:
     QTreeView *reportView() const { return m_reportView; }
     QHeaderView *header() const;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 signals:
     // A double-click on an item.
     void DblClick();
@@ -86,6 +91,7 @@ private:
     void flush() const;
     void bind(QPointer<ImageList> &slot, ImageList *list);
     void applyColumnWidths();
+    void measureNames(int first, int last);
     void updateListGrid();
 
     ListViewModel *m_model;
@@ -95,6 +101,8 @@ private:
     QPointer<ImageList> m_icons;
     QPointer<ImageList> m_smallIcons;
     View m_view = lvwIcon;
+    int m_widestName = 0;  // pixels
+    std::unordered_map<char16_t, int> m_advances;
 };
 
 } // namespace controls

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <numeric>
 
@@ -300,13 +301,12 @@ QString dateText(std::int64_t secondsSince1970)
     const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    return QString("%1.%2.%3 %4:%5:%6")
-        .arg(day, 2, 10, QChar('0'))
-        .arg(month, 2, 10, QChar('0'))
-        .arg(year)
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QChar('0'))
-        .arg(seconds % 60, 2, 10, QChar('0'));
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%02d.%02d.%lld %lld:%02lld:%02lld", static_cast<int>(day),
+                                static_cast<int>(month), static_cast<long long>(year),
+                                static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                                static_cast<long long>(seconds % 60));
+    return QString::fromLatin1(text, n);
 }
 
 QString attributeLetters(std::int32_t attributes)

@@ -3,6 +3,7 @@
 
 #include "controls/image_list.h"
 #include "controls/list_view.h"
+#include "explorer/desktop_file_types.h"
 #include "explorer/list_file.h"
 #include "platform/twips.h"
 
@@ -10,6 +11,7 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using controls::ListView;
@@ -179,6 +181,7 @@ TEST_F(ListFile, DoubleClickOnAFolderEntersItWithOneSeparator)
 {
     tree.addFolder("dir/inner");
     tree.addFile("dir/file.txt");
+    view.setView(ListView::lvwList);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QSignalSpy moved(&lister, &clsListFile::changePath);
@@ -224,6 +227,31 @@ TEST_F(ListFile, ALongListingIsRedrawnAfterTheFirstItemAndEveryThousandth)
     EXPECT_EQ(watch.rows.mid(watch.rows.indexOf(1)), (QList<int>{1, 1001, 2001}));
     QTRY_COMPARE(view.currentView()->model()->rowCount(), 2500);
     EXPECT_EQ(view.itemText(2499), "f2499.txt");
+}
+
+TEST_F(ListFile, AListingStartedWhileEventsRunReplacesTheOneThatLetThemRun)
+{
+    tree.addFile("first/a.txt");
+    tree.addFile("first/b.txt");
+    tree.addFile("second/c.txt");
+    QTimer::singleShot(0, &lister, [this] { lister.Listar(tree.file("second")); });
+    lister.Listar(tree.file("first"));
+    EXPECT_EQ(lister.path(), tree.file("second"));
+    EXPECT_EQ(shownNames(), (QStringList{"c.txt"}));
+}
+
+TEST(DesktopFileTypes, EveryFileAndFolderHasAnIconAndFilesAType)
+{
+    FolderTree tree;
+    const QString unknown = tree.addFile("datos.zzqq", 4, "\x01\x02\x03\x04");
+    const QString text = tree.addFile("nota.txt", 0, "hola\n");
+    explorer::DesktopFileTypes types;
+    for (const QString &path : {unknown, text, tree.path()}) {
+        const QIcon icon = types.icon(path);
+        EXPECT_FALSE(icon.pixmap(16, 16).isNull()) << path.toStdString();
+        EXPECT_FALSE(icon.pixmap(32, 32).isNull()) << path.toStdString();
+    }
+    EXPECT_FALSE(types.typeName(text).isEmpty());
 }
 
 } // namespace
