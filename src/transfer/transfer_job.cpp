@@ -4,8 +4,11 @@
 #include "platform/text_encoding.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -15,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::CopyResult;
+
+// Hidden folders beside the games: a transfer being built, an old game on its way out.
+constexpr const char *kStagingPrefix = ".quillmark-nuevo-";
+constexpr const char *kOldPrefix = ".quillmark-anterior-";
 
 fs::path nativePath(const QString &path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
@@ -49,17 +56,27 @@ public:
         if (request.withDrivers)
             for (const char *name : kDriverFiles)
                 m_pending << QString(kDriverFolder) + '/' + name;
+        m_files = m_pending;
     }
 
+    // The new folder is built under a hidden name beside the old one and takes its place only
+    // once every file is in it, so a failed or stopped transfer leaves the old game whole.
     Outcome go()
     {
         const QString game = locateGameParent();
-        if (game.isEmpty() || !makeGameFolder(game))
+        if (game.isEmpty())
+            return m_outcome;
+        removeLeftovers(game);
+        if (!makeStagingFolder(game))
             return m_outcome;
         writeScript();
         copyLoader();
         if (m_request.withDrivers)
             copyDrivers();
+        if (m_outcome.complete() && !m_outcome.stopped)
+            putInPlace(game);
+        std::error_code e;
+        fs::remove_all(nativePath(m_staging), e);
         return m_outcome;
     }
 
@@ -99,39 +116,91 @@ private:
         return game;
     }
 
-    // Replaces the script's folder with an empty one. A link standing in its place is removed,
-    // never followed.
-    bool makeGameFolder(const QString &game)
+    // What an interrupted transfer left: hidden folders beside the games, partial files in
+    // this script's folder.
+    void removeLeftovers(const QString &game)
+    {
+        std::error_code e;
+        const QDir parent(game);
+        for (const QString &entry : parent.entryList({kStagingPrefix + QString('*'), kOldPrefix + QString('*')},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System))
+            fs::remove_all(nativePath(parent.filePath(entry)), e);
+        const QString existing = findEntryNoCase(game, m_request.scriptName);
+        if (existing.isEmpty() || QFileInfo(existing).isSymLink())
+            return;
+        static const QRegularExpression partial(QStringLiteral("^\\..+\\.(part-[0-9a-f]+|[0-9a-z]+\\.tmp)$"));
+        QDirIterator it(existing, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (partial.match(it.fileName()).hasMatch())
+                fs::remove(nativePath(it.filePath()), e);
+        }
+    }
+
+    bool makeStagingFolder(const QString &game)
     {
         std::error_code e;
         const QString existing = findEntryNoCase(game, m_request.scriptName);
-        if (!existing.isEmpty()) {
-            const fs::path old = nativePath(existing);
-            if (fs::is_symlink(fs::symlink_status(old, e)))
-                fs::remove(old, e);
-            else if (fs::is_directory(old, e))
-                fs::remove_all(old, e);
-            if (e) {
-                failRest(QStringLiteral("no se pudo borrar la carpeta anterior: ") + failureReason(e));
-                return false;
-            }
+        if (!existing.isEmpty() && !QFileInfo(existing).isSymLink() && !QFileInfo(existing).isDir()) {
+            failRest(QStringLiteral("no se pudo crear la carpeta: ")
+                     + failureReason(std::make_error_code(std::errc::file_exists)));
+            return false;
         }
-        const QString folder = QDir(game).filePath(m_request.scriptName);
-        if (!fs::create_directory(nativePath(folder), e) && !e)
+        m_staging = hiddenName(game, kStagingPrefix);
+        if (!fs::create_directory(nativePath(m_staging), e) && !e)
             e = std::make_error_code(std::errc::file_exists);
         if (e) {
+            m_staging.clear();
             failRest(QStringLiteral("no se pudo crear la carpeta: ") + failureReason(e));
             return false;
         }
-        m_outcome.gameFolder = folder;
         return true;
+    }
+
+    // The old folder goes aside, the new one in; the old one is removed last. A link standing
+    // in the old one's place is removed, never followed.
+    void putInPlace(const QString &game)
+    {
+        std::error_code e;
+        const QString folder = QDir(game).filePath(m_request.scriptName);
+        const QString existing = findEntryNoCase(game, m_request.scriptName);
+        QString aside;
+        if (!existing.isEmpty() && fs::is_symlink(fs::symlink_status(nativePath(existing), e))) {
+            fs::remove(nativePath(existing), e);
+        } else if (!existing.isEmpty()) {
+            aside = hiddenName(game, kOldPrefix);
+            fs::rename(nativePath(existing), nativePath(aside), e);
+        }
+        if (!e)
+            fs::rename(nativePath(m_staging), nativePath(folder), e);
+        if (e) {
+            std::error_code ignored;
+            if (!aside.isEmpty())
+                fs::rename(nativePath(aside), nativePath(existing), ignored);
+            for (const QString &file : m_files)
+                fail(file, QStringLiteral("no se pudo sustituir la carpeta anterior: ") + failureReason(e));
+            return;
+        }
+        m_outcome.gameFolder = folder;
+        if (!aside.isEmpty())
+            fs::remove_all(nativePath(aside), e);  // what stays is removed at the next transfer
+    }
+
+    static QString hiddenName(const QString &game, const char *prefix)
+    {
+        const QDir parent(game);
+        QString name;
+        do
+            name = parent.filePath(prefix + QString::number(QRandomGenerator::global()->generate(), 16));
+        while (QFileInfo(name).exists() || QFileInfo(name).isSymLink());
+        return name;
     }
 
     void writeScript()
     {
         const QString file = QStringLiteral("script.lua");
         const platform::WriteResult r = platform::writeWholeFile(
-            QDir(m_outcome.gameFolder).filePath(file), platform::toNarrow(m_request.scriptText) + "\r\n");
+            QDir(m_staging).filePath(file), platform::toNarrow(m_request.scriptText) + "\r\n");
         if (r)
             done(file);
         else
@@ -141,7 +210,7 @@ private:
     void copy(const QString &source, const QString &file)
     {
         const CopyResult r = platform::copyFileWithProgress(
-            source, QDir(m_outcome.gameFolder).filePath(file), m_progress, m_cancel);
+            source, QDir(m_staging).filePath(file), m_progress, m_cancel);
         if (r.status == CopyResult::Status::Cancelled)
             m_outcome.stopped = true;
         if (r.ok())
@@ -162,7 +231,7 @@ private:
     void copyDrivers()
     {
         std::error_code e;
-        fs::create_directory(nativePath(QDir(m_outcome.gameFolder).filePath(kDriverFolder)), e);
+        fs::create_directory(nativePath(QDir(m_staging).filePath(kDriverFolder)), e);
         if (e) {
             failRest(QStringLiteral("no se pudo crear la carpeta %1: %2").arg(kDriverFolder, failureReason(e)));
             return;
@@ -174,7 +243,9 @@ private:
     const Request &m_request;
     const platform::CopyProgressRoutine &m_progress;
     const int *m_cancel;
-    QStringList m_pending;
+    QStringList m_files;    // every file of this transfer, relative to the game folder
+    QStringList m_pending;  // those not yet in place
+    QString m_staging;      // the hidden folder the new files go to
     Outcome m_outcome;
 };
 

@@ -70,14 +70,16 @@ struct Outcome {
         QString file;    // relative to the game folder: "EBOOT.PBP", "LPHMDRIVER/hook.prx"
         QString reason;
     };
-    QString gameFolder;      // the folder written into; empty when none could be made
+    QString gameFolder;      // the game's folder once replaced; empty when the old one stays
     QList<Missing> missing;  // in transfer order
     bool stopped = false;
     bool complete() const { return missing.isEmpty(); }
 };
 
-// Replaces PSP/<game folder>/<script name> on the volume with the script and the loader. Only
-// that folder is deleted or written. The copies report to progress and stop on *cancel.
+// Replaces PSP/<game folder>/<script name> on the volume with the script and the loader, and
+// only once all of them are on the stick: a failed or stopped transfer leaves the old folder as
+// it was. Only that folder and hidden ones beside it are written or deleted. The copies report
+// to progress and stop on *cancel.
 Outcome run(const Request &request, const platform::CopyProgressRoutine &progress, const int *cancel);
 
 // Why a file did not reach the stick, in Spanish; the system's own text only for an error

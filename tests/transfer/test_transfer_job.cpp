@@ -3,6 +3,7 @@
 #include "transfer/transfer_job.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,6 +78,56 @@ TEST_F(TransferJob, RefusesNamesThatLeaveTheGameFolderEvenWithoutTheWindow)
     }
     EXPECT_EQ(QDir(stick.filePath("PSP/GAME150")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"keep.txt"});
+}
+
+QStringList everything(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(root).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+// A failed or stopped transfer leaves the old game as it was and nothing of its own behind.
+TEST_F(TransferJob, FailureOrStopKeepsTheOldGameWhole)
+{
+    ASSERT_TRUE(transfer::run(request, {}, nullptr).complete());
+    const QStringList before = everything(stick.path());
+    request.scriptText = "b";
+    int stop = 0;
+    const auto stopAtTheSecondFile = [&](std::int64_t, std::int64_t copied) {
+        static int starts = 0;
+        if (copied == 0 && ++starts == 2)
+            stop = 1;
+        return 0;
+    };
+    request.loaderSource = data.filePath("none.PBP");
+    transfer::Outcome failed = transfer::run(request, {}, nullptr);
+    request.loaderSource = data.filePath("EBOOT3.PBP");
+    transfer::Outcome stopped = transfer::run(request, stopAtTheSecondFile, &stop);
+    for (const transfer::Outcome &outcome : {failed, stopped}) {
+        EXPECT_FALSE(outcome.complete());
+        EXPECT_TRUE(outcome.gameFolder.isEmpty());
+    }
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(everything(stick.path()), before);
+    EXPECT_EQ(readFile(stick.filePath("PSP/GAME150/demo/script.lua")), "a\r\n");
+}
+
+TEST_F(TransferJob, LeftoversOfAnInterruptedTransferAreRemoved)
+{
+    writeFile(stick.filePath("PSP/GAME150/.quillmark-nuevo-1f/EBOOT.PBP"), "half");
+    writeFile(stick.filePath("PSP/GAME150/.quillmark-anterior-2e/script.lua"), "old");
+    writeFile(stick.filePath("PSP/GAME150/demo/.EBOOT.PBP.part-9a3c"), "half");
+    writeFile(stick.filePath("PSP/GAME150/demo/LPHMDRIVER/.hook.prx.part-77"), "half");
+    writeFile(stick.filePath("PSP/GAME150/otro/.notas.txt"), "the user's own");
+    request.loaderSource.clear();  // this transfer fails, and still clears what is left over
+    EXPECT_FALSE(transfer::run(request, {}, nullptr).complete());
+    EXPECT_EQ(everything(stick.filePath("PSP/GAME150")),
+              (QStringList{"demo", "demo/LPHMDRIVER", "otro", "otro/.notas.txt"}));
 }
 
 TEST(TransferFailure, EveryReasonIsSaidInSpanish)

@@ -185,7 +185,7 @@ TEST_F(TransferWindow, NamesThatAreNoFolderOnTheStickAreRefusedBeforeAnythingIsT
     }
 }
 
-TEST_F(TransferWindow, StopDuringTheHm80LoaderCopyLeavesNoLoaderAndAnEmptyDriverFolder)
+TEST_F(TransferWindow, StopDuringTheHm80LoaderCopyLeavesTheStickAsItWas)
 {
     transfer_form *f = form();
     bool stopWasShown = false;
@@ -196,8 +196,7 @@ TEST_F(TransferWindow, StopDuringTheHm80LoaderCopyLeavesNoLoaderAndAnEmptyDriver
     });
     transfer(kCf371, kHm80);
     EXPECT_TRUE(stopWasShown);
-    EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150", "PSP/GAME150/demo",
-                                            "PSP/GAME150/demo/LPHMDRIVER", "PSP/GAME150/demo/script.lua"}));
+    EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150"}));
     EXPECT_TRUE(f->KewlButtons1->isVisible());
     EXPECT_FALSE(f->parar->isVisible());
     ASSERT_EQ(boxes.calls().size(), 1u);
@@ -234,11 +233,10 @@ TEST_F(TransferWindow, DriveFirmwareAndNameAreReadOnceAtTheStart)
     EXPECT_EQ(boxes.texts(), QStringList{"Transferencia completada: demo"});
 }
 
-TEST_F(TransferWindow, WithoutALoaderChosenTheScriptGoesAloneAndTheUserIsTold)
+TEST_F(TransferWindow, WithoutALoaderChosenNothingIsWrittenAndTheUserIsTold)
 {
     transfer(kCf371, -1);
-    EXPECT_TRUE(QFile::exists(onStick("PSP/GAME150/demo/script.lua")));
-    EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo/EBOOT.PBP")));
+    EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150"}));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    EBOOT.PBP: no se ha elegido ningún Eboot"});
     // A later transfer without a choice takes the loader of the one before.
@@ -247,16 +245,20 @@ TEST_F(TransferWindow, WithoutALoaderChosenTheScriptGoesAloneAndTheUserIsTold)
     EXPECT_EQ(readFile(onStick("PSP/GAME150/demo/EBOOT.PBP")), data("EBOOT2.PBP"));
 }
 
-TEST_F(TransferWindow, MissingLoaderIsReportedAndTheRestStillWritten)
+// The game that worked before stays on the stick until a whole new one can take its place.
+TEST_F(TransferWindow, MissingLoaderIsReportedAndTheOldGameKept)
 {
+    transfer(kCf371, kClassic);
+    const QStringList before = stickContents();
+    const QByteArray oldLoader = readFile(onStick("PSP/GAME150/demo/EBOOT.PBP"));
     QFile::remove(folder.file("data/EBOOT3.PBP"));
     QFile::remove(folder.file("data/rdriver.prx"));
+    Module1::CurrentScriptText.set("print(\"nuevo\")");
     transfer(kCf371, kHm80);
-    EXPECT_TRUE(QFile::exists(onStick("PSP/GAME150/demo/script.lua")));
-    EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo/EBOOT.PBP")));
-    EXPECT_EQ(QDir(onStick("PSP/GAME150/demo/LPHMDRIVER")).entryList(QDir::Files, QDir::Name),
-              (QStringList{"hook.prx", "load.pbp", "syslib.prx"}));
-    EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
+    EXPECT_EQ(stickContents(), before);
+    EXPECT_EQ(readFile(onStick("PSP/GAME150/demo/EBOOT.PBP")), oldLoader);
+    EXPECT_EQ(readFile(onStick("PSP/GAME150/demo/script.lua")), "print(\"hola\")\r\n");
+    EXPECT_EQ(boxes.texts().mid(1), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    EBOOT.PBP: falta el archivo " + folder.file("data/EBOOT3.PBP") +
                                          "\n    LPHMDRIVER/rdriver.prx: falta el archivo " +
                                          folder.file("data/rdriver.prx")});
@@ -297,8 +299,7 @@ TEST_F(TransferWindow, FullStickIsReportedAndLeavesNoPartialLoader)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     transfer(kCf371, kClassic);
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(QDir(onStick("PSP/GAME150/demo")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{"script.lua"});
+    EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150"}));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    EBOOT.PBP: no cabe en la memoria"});
     EXPECT_EQ(data("EBOOT.PBP").size(), 3 << 20);
