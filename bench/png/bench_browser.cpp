@@ -7,6 +7,7 @@
 #include "png/bitmap.h"
 #include "png/png_browser.h"
 #include "png/png_reader.h"
+#include "png_chunks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,23 +27,10 @@
 
 namespace {
 
+using bench::chunk;
+using bench::put32;
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kW = 4000, kH = 3000;
-
-void put32(Bytes &b, std::uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(std::uint8_t(v >> s));
-}
-
-void chunk(Bytes &f, const char *type, const Bytes &d)
-{
-    put32(f, std::uint32_t(d.size()));
-    const std::size_t at = f.size();
-    f.insert(f.end(), type, type + 4);
-    f.insert(f.end(), d.begin(), d.end());
-    put32(f, std::uint32_t(crc32(0, f.data() + at, uInt(f.size() - at))));
-}
 
 // Smooth shapes with some noise, rows filtered with Sub, compressed at level 6.
 Bytes makeFile(int channels)

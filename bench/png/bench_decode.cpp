@@ -4,6 +4,7 @@
 // memory. Usage: bench_decode [rounds] [folder for the generated files] [keep]
 #include "png/bitmap.h"
 #include "png/png_reader.h"
+#include "png_chunks.h"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -51,6 +52,8 @@ void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
+using bench::chunk;
+using bench::put32;
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kW = 4000, kH = 3000;
 
@@ -91,20 +94,6 @@ Bytes photo(int w, int h, int channels, int bytesPerSample, std::mt19937 &rng)
                     img[i++] = std::uint8_t(rng());
             }
     return img;
-}
-
-void put32(Bytes &b, std::uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        b.push_back(std::uint8_t(v >> s));
-}
-void chunk(Bytes &f, const char *type, const Bytes &d)
-{
-    put32(f, std::uint32_t(d.size()));
-    const std::size_t at = f.size();
-    f.insert(f.end(), type, type + 4);
-    f.insert(f.end(), d.begin(), d.end());
-    put32(f, std::uint32_t(crc32(0, f.data() + at, uInt(f.size() - at))));
 }
 
 struct Spec {
