@@ -22,6 +22,25 @@ int DocumentPrinter::printEditor(CodeEditor &editor)
 
 bool DocumentPrinter::printerInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
+namespace {
+std::function<DocumentPrinter::Targets()> &targetsSource()
+{
+    static std::function<DocumentPrinter::Targets()> source;
+    return source;
+}
+} // namespace
+
+DocumentPrinter::Targets DocumentPrinter::targets()
+{
+    if (targetsSource())
+        return targetsSource()();
+    QPrinter pdf;
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    return {printerInstalled(), pdf.isValid()};
+}
+
+void DocumentPrinter::setTargetsSource(std::function<Targets()> source) { targetsSource() = std::move(source); }
+
 void DocumentPrinter::formatPage(QPainter &painter, bool drawing, QRect &area, int pagenr)
 {
     QsciPrinter::formatPage(painter, drawing, area, pagenr);

@@ -10,6 +10,7 @@
 #include "shell/module1.h"
 #include "shell/recent_files.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPageSetupDialog>
@@ -91,17 +92,27 @@ controls::DocumentPrinter &MDIForm1::printer()
     return *m_printer;
 }
 
-bool MDIForm1::checkPrinter()
+bool MDIForm1::preparePrinter(const frmDocumento &doc)
 {
-    if (controls::DocumentPrinter::printerInstalled())
-        return true;
-    platform::msgBox("No hay ninguna impresora instalada.", platform::vbExclamation, "Qmark", this);
-    return false;
+    const controls::DocumentPrinter::Targets targets = controls::DocumentPrinter::targets();
+    if (!targets.printers && !targets.file) {
+        platform::msgBox("No hay ninguna impresora instalada.", platform::vbExclamation, "Qmark", this);
+        return false;
+    }
+    controls::DocumentPrinter &out = printer();
+    out.setDocName(doc.windowTitle());
+    // Without a printer the document goes to a PDF file, named after it, beside it.
+    if (!targets.printers) {
+        const QFileInfo file(doc.FilePath.isEmpty() ? QDir::current().filePath(doc.windowTitle()) : doc.FilePath);
+        out.setOutputFileName(file.absolutePath() + '/' + file.completeBaseName() + ".pdf");
+    }
+    return true;
 }
 
 void MDIForm1::mnuarchivoconfig_Click()
 {
-    if (!activeDocument() || !checkPrinter())
+    frmDocumento *doc = activeDocument();
+    if (!doc || !preparePrinter(*doc))
         return;
     QPageSetupDialog dialog(&printer(), this);
     dialog.exec();
@@ -110,9 +121,10 @@ void MDIForm1::mnuarchivoconfig_Click()
 void MDIForm1::mnuarchivoimprimir_Click()
 {
     frmDocumento *doc = activeDocument();
-    if (!doc || !checkPrinter())
+    if (!doc || !preparePrinter(*doc))
         return;
     QPrintDialog dialog(&printer(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile);
     if (dialog.exec() == QDialog::Accepted && printer().printEditor(*doc->txtFile) == 0)
         platform::msgBox("No se pudo imprimir el documento.", platform::vbExclamation, "Qmark", this);
 }

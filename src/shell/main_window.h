@@ -103,7 +103,8 @@ private:
     bool checkDocumentsToSave();
     void saveThroughDialog();
     bool saveDocument(frmDocumento &doc, const QString &path);
-    bool checkPrinter();
+    // Readies the printer for doc: false, and the user told, when there is nothing to print on.
+    bool preparePrinter(const frmDocumento &doc);
 
     QMdiArea *m_mdi;
     QTimer *m_timer;

@@ -11,9 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -409,10 +413,18 @@ TEST_F(FileCommands, EditCommandsActOnTheActiveDocumentOnly)
     EXPECT_EQ(doc->txtFile->Text(), "abc");
 }
 
-TEST_F(FileCommands, PrintWithoutPrinterSaysSoAndGoesOn)
+// Puts the print targets the test names in place of the system's while alive.
+struct Targets {
+    explicit Targets(bool printers, bool file)
+    {
+        controls::DocumentPrinter::setTargetsSource([=] { return controls::DocumentPrinter::Targets{printers, file}; });
+    }
+    ~Targets() { controls::DocumentPrinter::setTargetsSource({}); }
+};
+
+TEST_F(FileCommands, NothingToPrintOnSaysSoAndGoesOn)
 {
-    if (controls::DocumentPrinter::printerInstalled())
-        GTEST_SKIP() << "a printer is installed here";
+    Targets none(false, false);
     MDIForm1 &main = mainWindow();
     trigger(main, "mnuarchivoimprimir");  // no document: nothing
     EXPECT_TRUE(boxes.calls().empty());
@@ -420,6 +432,47 @@ TEST_F(FileCommands, PrintWithoutPrinterSaysSoAndGoesOn)
     trigger(main, "mnuarchivoimprimir");
     trigger(main, "mnuarchivoconfig");
     EXPECT_EQ(boxes.texts(), (QStringList{"No hay ninguna impresora instalada.", "No hay ninguna impresora instalada."}));
+}
+
+// Without a printer the print dialog offers a PDF file named after the document, and prints
+// into it; the page set-up works on that file's pages.
+TEST_F(FileCommands, WithoutAPrinterPrintsToAPdfFile)
+{
+    Targets fileOnly(false, true);
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    active(main)->txtFile->setTextValue("print(\"hola PDF\")");
+    const QString pdf = folder.file("Nuevo script 1.pdf");
+
+    bool setupShown = false;
+    QTimer::singleShot(0, [&] {
+        auto *setup = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget());
+        setupShown = setup != nullptr;
+        if (setup)
+            setup->reject();
+    });
+    trigger(main, "mnuarchivoconfig");
+    EXPECT_TRUE(setupShown);
+
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
+        if (auto *printers = dialog->findChild<QComboBox *>("printers"))
+            offered = printers->currentText();
+        EXPECT_EQ(dialog->printer()->outputFileName(), pdf);
+        dialog->accept();
+    });
+    trigger(main, "mnuarchivoimprimir");
+    EXPECT_EQ(offered, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    if (!text.waitForFinished(10000) || text.exitCode() != 0)
+        GTEST_SKIP() << "pdftotext is not available";
+    EXPECT_TRUE(QString(text.readAllStandardOutput()).contains("print(\"hola PDF\")"));
 }
 
 TEST_F(FileCommands, PrintsEveryPageToPdf)
