@@ -77,8 +77,9 @@ int main(int argc, char **argv)
     }
     const double ours = bestOf(3, [&] { printer.Imprimir(box, *pdf(dir.filePath("class2.pdf"))); });
     const double qt = bestOf(3, [&] { box.document()->print(pdf(dir.filePath("qt.pdf")).get()); });
-    std::printf("print %d pages: Class2 %.0f ms, QTextDocument::print %.0f ms, ratio %.2f (limit 2)\n", pages,
-                ours, qt, ours / qt);
+    std::printf("print %d pages (%d paragraphs): Class2 %.0f ms, QTextDocument::print %.0f ms, ratio %.2f "
+                "(limit 2)\n",
+                pages, box.document()->blockCount(), ours, qt, ours / qt);
 
     const double perParagraph = document(1000).size() / 1000.0;
     const QByteArray big = document(int(5 * 1024 * 1024 / perParagraph) + 1);

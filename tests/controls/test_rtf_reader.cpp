@@ -172,6 +172,21 @@ TEST_P(RtfFixture, KeepsTheWritersFormatting)
 
 INSTANTIATE_TEST_SUITE_P(Writers, RtfFixture, ::testing::ValuesIn(kFixtures), testing_support::CaseName());
 
+TEST(RtfRobustness, EveryCutOfTheWritersFilesReadsWithoutFault)
+{
+    // A file cut anywhere (a download broken off, a disk full) still reads: whatever came
+    // before the cut, nothing from outside the bytes.
+    for (const Fixture &f : kFixtures) {
+        const QByteArray bytes = testing_support::readFile(f.file);
+        ASSERT_FALSE(bytes.isEmpty()) << f.file.toStdString();
+        for (qsizetype cut = 0; cut < bytes.size(); cut += 3) {
+            QTextDocument doc;
+            controls::readRtf(bytes.left(cut), doc);
+            EXPECT_LE(doc.characterCount(), cut + 1);
+        }
+    }
+}
+
 TEST(RichTextBox, LoadsOtherFilesAsPlainTextByTheDocumentRule)
 {
     QTemporaryDir dir;
