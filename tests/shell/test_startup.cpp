@@ -147,4 +147,21 @@ TEST_F(Startup, ClosingTheSplashDuringTheFadeEndsTheFadeAndGoesOn)
     EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
 }
 
+TEST_F(Startup, ClosingTheSplashBeforeTheFadeSkipsItAndGoesOn)
+{
+    folder.write("config.ini", "[inicio]\r\nejecuciones=1\r\n");
+    QPointer<Form0> splash = new Form0;
+    int steps = 0;
+    QObject::connect(splash, &Form0::alphaApplied, [&] { ++steps; });
+    QSignalSpy finished(splash.data(), &Form0::finished);
+    splash->Form_Load();
+    splash->show();
+    splash->close();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(steps, 0);
+    ASSERT_NE(MDIForm1::instance(), nullptr);
+    EXPECT_TRUE(MDIForm1::instance()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
+}
+
 } // namespace
