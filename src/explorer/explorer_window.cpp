@@ -19,12 +19,6 @@
 
 namespace {
 
-std::shared_ptr<explorer::FileTypeProvider> &fileTypes()
-{
-    static std::shared_ptr<explorer::FileTypeProvider> types;
-    return types;
-}
-
 // A 24 x 24 arrow pointing up, turned by degrees, filled with fill and edged a darker green.
 QPixmap arrow(qreal degrees, const QColor &fill)
 {
@@ -52,11 +46,6 @@ QPixmap arrow(qreal degrees, const QColor &fill)
 constexpr qreal kUp = 0, kLeft = -90, kRight = 90;
 
 } // namespace
-
-void Explorador::setFileTypeProvider(std::shared_ptr<explorer::FileTypeProvider> types)
-{
-    fileTypes() = std::move(types);
-}
 
 Explorador::Explorador() : ToolWindow("Explorador", 3795, 8715)
 {
@@ -124,7 +113,7 @@ void Explorador::Form_Load()
     m_skinFile = platform::programPath("Skin.bmp");
     m_configFile = Module1::configPath();
     m_headerSkin = std::make_unique<cSubclassListView>();
-    cFile = std::make_unique<clsListFile>(nullptr, fileTypes());
+    cFile = std::make_unique<clsListFile>();
     connect(cFile.get(), &clsListFile::changePath, this, &Explorador::cFile_changePath);
     cFile->SetControls(ListView1, ImageList1[0], ImageList1[1]);
     cFile->Listar("/");

@@ -4,7 +4,6 @@
 // in the editor and hands other files to the desktop.
 #include "controls/tool_window.h"
 
-#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -12,7 +11,6 @@ class QToolBar;
 class clsListFile;
 class cSubclassListView;
 namespace controls { class ImageList; class ListView; }
-namespace explorer { class FileTypeProvider; }
 
 class Explorador : public ToolWindow {
     Q_OBJECT
@@ -40,10 +38,6 @@ public:
     void setColumnHeader(const QString &SpathSkin, long lColorNormal, long lColorUp,
                          bool bIconAlingmentRight = false, bool bTextBold = false);
     cSubclassListView *headerSkin() const { return m_headerSkin.get(); }
-
-    // The type names and icons of the listings of windows created from now on (null: the
-    // desktop's).
-    static void setFileTypeProvider(std::shared_ptr<explorer::FileTypeProvider> types);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -56,7 +56,10 @@ void clsListFile::Listar(QString path)
     mvarListView->clearItems();
     if (!leerCarpeta(path, "*.*"))
         return;
-    platform::Clock::processEvents();
+    // Events run once so the emptied list shows; a list not on screen has nothing to show,
+    // and a window being built must not have events run under it.
+    if (mvarListView->isVisible())
+        platform::Clock::processEvents();
     // A listing started while events ran has replaced this one.
     if (listing != m_listing || !mvarListView)
         return;

@@ -234,6 +234,7 @@ TEST_F(ListFile, AListingStartedWhileEventsRunReplacesTheOneThatLetThemRun)
     tree.addFile("first/a.txt");
     tree.addFile("first/b.txt");
     tree.addFile("second/c.txt");
+    view.show();
     QTimer::singleShot(0, &lister, [this] { lister.Listar(tree.file("second")); });
     lister.Listar(tree.file("first"));
     EXPECT_EQ(lister.path(), tree.file("second"));
