@@ -7,7 +7,7 @@
 #include "png/bitmap.h"
 #include "png/png_browser.h"
 #include "png/png_reader.h"
-#include "png_chunks.h"
+#include "png/png_builder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,8 +27,8 @@
 
 namespace {
 
-using bench::chunk;
-using bench::put32;
+using pngtest::chunk;
+using pngtest::put32;
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kW = 4000, kH = 3000;
 

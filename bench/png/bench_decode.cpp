@@ -4,7 +4,7 @@
 // memory. Usage: bench_decode [rounds] [folder for the generated files] [keep]
 #include "png/bitmap.h"
 #include "png/png_reader.h"
-#include "png_chunks.h"
+#include "png/png_builder.h"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -52,8 +52,8 @@ void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-using bench::chunk;
-using bench::put32;
+using pngtest::chunk;
+using pngtest::put32;
 using Bytes = std::vector<std::uint8_t>;
 constexpr int kW = 4000, kH = 3000;
 
