@@ -12,6 +12,8 @@ packages=(
   lua5.4 lua5.1 clang libclang-rt-14-dev
   shared-mime-info desktop-file-utils poppler-utils
   qt6-translations-l10n libqscintilla2-qt6-l10n
+  # A FAT image for the transfer's tests, mounted through FUSE where the kernel has no vfat.
+  dosfstools fusefat
 )
 
 missing=()

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,50 @@ TEST_F(TransferJob, LeftoversOfAnInterruptedTransferAreRemoved)
     EXPECT_FALSE(transfer::run(request, {}, nullptr).complete());
     EXPECT_EQ(everything(stick.filePath("PSP/GAME150")),
               (QStringList{"demo", "demo/LPHMDRIVER", "otro", "otro/.notas.txt"}));
+}
+
+// A FAT image as memory sticks are formatted, mounted through FUSE where the machine allows.
+class FatStick {
+public:
+    FatStick()
+    {
+        const QString mkfs = QStandardPaths::findExecutable("mkfs.vfat", {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (mkfs.isEmpty() || QStandardPaths::findExecutable("fusefat").isEmpty() || !QFile::exists("/dev/fuse"))
+            return;
+        QDir().mkpath(root());
+        m_mounted = QProcess::execute(mkfs, {"-C", m_dir.filePath("stick.img"), "8192"}) == 0
+                    && QProcess::execute("fusefat", {"-o", "rw+", m_dir.filePath("stick.img"), root()}) == 0
+                    && QDir().mkpath(root() + "/PSP/GAME150");
+    }
+    ~FatStick()
+    {
+        if (m_mounted && QProcess::execute("fusermount", {"-u", root()}) != 0)
+            QProcess::execute("umount", {"-l", root()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString root() const { return m_dir.filePath("mnt"); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+TEST_F(TransferJob, OnAFatStickAFailedTransferKeepsTheOldGameAndClearsLeftovers)
+{
+    FatStick fat;
+    if (!fat.mounted())
+        GTEST_SKIP() << "no FAT image can be mounted here (mkfs.vfat, fusefat and /dev/fuse)";
+    const QString game = fat.root() + "/PSP/GAME150";
+    writeFile(game + "/demo/script.lua", "old\r\n");
+    writeFile(game + "/demo/EBOOT.PBP", "old loader");
+    const QStringList before = everything(fat.root());
+    writeFile(game + "/.quillmark-nuevo-5d/EBOOT.PBP", "half");
+    request.volumeRoot = fat.root();
+    request.loaderSource = data.filePath("none.PBP");
+    const transfer::Outcome outcome = transfer::run(request, {}, nullptr);
+    EXPECT_FALSE(outcome.complete());
+    EXPECT_EQ(everything(fat.root()), before);
+    EXPECT_EQ(readFile(game + "/demo/script.lua"), "old\r\n");
 }
 
 TEST(TransferFailure, EveryReasonIsSaidInSpanish)
