@@ -112,8 +112,10 @@ Form7::Form7(QWidget *parent) : QDialog(parent)
     Panel1->setObjectName("Panel1");
     Panel2 = new QLabel(StatusBar1);
     Panel2->setObjectName("Panel2");
-    StatusBar1->addWidget(Panel1, 1);
-    StatusBar1->addWidget(Panel2, 1);
+    for (QLabel *panel : {Panel1, Panel2}) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusBar1->addWidget(panel, 1);
+    }
 
     Timer1 = new QTimer(this);
     Timer2 = new QTimer(this);
