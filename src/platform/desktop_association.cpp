@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
@@ -17,15 +18,16 @@
 namespace platform {
 namespace {
 
-// Above the stock weight (50) of the desktop's own types for *.lua, as the registry's
-// association replaces whatever opened the extension before.
+// Above the stock weight (50), so that no later package of another program takes the
+// extension from a type of ours.
 constexpr int kGlobWeight = 60;
 constexpr int kIconSize = 128;
 
 struct FileType {
     QString extension;  // ".qmk"
     QString typeName;   // "Quillmark"
-    QString mimeType;   // "application/x-clase"
+    QString mimeType;   // "application/x-clase", or the desktop's own type ("text/x-lua")
+    bool ownType;       // mimeType is defined here, for an extension the desktop does not know
     QString baseName;   // "quillmark-clase": the package, entry and icon files
     QString command;    // "/opt/quillmark/Qmark %1"
     QString icon;       // "/opt/quillmark/qmarkaplication.ico"
@@ -82,9 +84,16 @@ QImage iconImage(const QString &icon)
     return image;
 }
 
+// A type of ours has its icon as a type icon; the desktop's own type keeps the theme's, and the
+// icon names only the program that opens it.
 QString iconName(const FileType &type)
 {
-    return QString(type.mimeType).replace('/', '-');
+    return type.ownType ? QString(type.mimeType).replace('/', '-') : type.baseName;
+}
+
+QString iconFile(const QString &dataHome, const QString &context, const QString &name)
+{
+    return QString("%1/icons/hicolor/%2x%2/%3/%4.png").arg(dataHome).arg(kIconSize).arg(context, name);
 }
 
 bool writeIcon(const FileType &type, const QString &dataHome)
@@ -94,8 +103,30 @@ bool writeIcon(const FileType &type, const QString &dataHome)
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return false;
-    return saveFile(QString("%1/icons/hicolor/%2x%2/mimetypes/%3.png")
-                        .arg(dataHome).arg(kIconSize).arg(iconName(type)), png);
+    return saveFile(iconFile(dataHome, type.ownType ? "mimetypes" : "apps", iconName(type)), png);
+}
+
+// The type the desktop's MIME database gives files with extension, leaving out `own` (which
+// an earlier export may have installed); empty when the desktop does not know the extension.
+QString knownMimeType(const QString &extension, const QString &own)
+{
+    // Not by file name: the database matches only the heaviest glob, which may be ours.
+    const QString glob = '*' + extension;
+    for (const QMimeType &type : QMimeDatabase().allMimeTypes())
+        if (type.name() != own && type.globPatterns().contains(glob, Qt::CaseInsensitive))
+            return type.name();
+    return {};
+}
+
+// Takes away a type of ours for an extension the desktop knows after all (an earlier export
+// defined it): left in place, it would take the extension from every other program.
+bool removeOwnType(const FileType &type, const QString &ownMimeType, const QString &dataHome)
+{
+    bool ok = true;
+    for (const QString &file : {dataHome + "/mime/packages/" + type.baseName + ".xml",
+                                iconFile(dataHome, "mimetypes", QString(ownMimeType).replace('/', '-'))})
+        ok = (!QFile::exists(file) || QFile::remove(file)) && ok;
+    return ok;
 }
 
 QByteArray mimePackage(const FileType &type, bool withIcon)
@@ -245,9 +276,12 @@ bool exportFileTypeToDesktop(const QString &extension, const KeyStore &store)
     FileType type;
     type.extension = extension;
     const QString className = store.defaultValue(extension).value_or(QString());
-    type.mimeType = desktopMimeType(className);
-    if (type.mimeType.isEmpty())
+    const QString own = desktopMimeType(className);
+    if (own.isEmpty())
         return false;
+    const QString known = knownMimeType(extension, own);
+    type.mimeType = known.isEmpty() ? own : known;
+    type.ownType = known.isEmpty();
     type.baseName = "quillmark-" + slug(className);
     type.typeName = store.defaultValue(className).value_or(QString());
     type.command = store.defaultValue(className + "/shell/open/command").value_or(QString()).trimmed();
@@ -255,7 +289,8 @@ bool exportFileTypeToDesktop(const QString &extension, const KeyStore &store)
 
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const bool withIcon = writeIcon(type, dataHome);
-    bool ok = saveFile(dataHome + "/mime/packages/" + type.baseName + ".xml", mimePackage(type, withIcon));
+    bool ok = type.ownType ? saveFile(dataHome + "/mime/packages/" + type.baseName + ".xml", mimePackage(type, withIcon))
+                           : removeOwnType(type, own, dataHome);
     if (!type.command.isEmpty()) {
         const QString entry = type.baseName + ".desktop";
         ok = saveFile(dataHome + "/applications/" + entry, desktopEntry(type, withIcon)) && ok;

@@ -1,5 +1,5 @@
-// Exporting a registered file type to the desktop: shared-mime-info package, .desktop entry,
-// default application, icon, and the desktop's cache tools.
+// Exporting a registered file type to the desktop: the desktop's own type or a package of our
+// own, .desktop entry, default application, icon, and the desktop's cache tools.
 #include "platform/desktop_association.h"
 
 #include "platform/key_store.h"
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -151,44 +152,86 @@ private:
     QByteArray m_old[3];
 };
 
-TEST_F(DesktopAssociationTest, ExportsPackageEntryAndDefaultApplication)
+// *.lua is the desktop's text/x-lua: the player becomes its default, and no type is defined,
+// so every other program goes on seeing .lua files as Lua scripts.
+TEST_F(DesktopAssociationTest, LuaJoinsTheDesktopsOwnTypeAndDefinesNone)
 {
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile("a.lua", QMimeDatabase::MatchExtension).name(), "text/x-lua");
     const QString player = registerLua();
     writeFile(config + "/mimeapps.list", "[Default Applications]\ntext/html=firefox.desktop\n\n"
                                          "[Added Associations]\ntext/plain=gedit.desktop;\n");
     ASSERT_TRUE(platform::exportFileTypeToDesktop(".lua", store));
 
-    const QList<MimeType> types = parseMimePackage(data + "/mime/packages/quillmark-script-lua.xml");
-    ASSERT_EQ(types.size(), 1);
-    EXPECT_EQ(types[0].type, "application/x-script-lua");
-    EXPECT_EQ(types[0].comment, "Script LUA para PSP");
-    EXPECT_EQ(types[0].glob, "*.lua");
-    EXPECT_GT(types[0].weight.toInt(), 50);  // above the desktop's own text/x-lua
-    EXPECT_EQ(types[0].subclass, "text/plain");
-    EXPECT_EQ(types[0].icon, "application-x-script-lua");
-    const QImage icon(data + "/icons/hicolor/128x128/mimetypes/application-x-script-lua.png");
-    EXPECT_EQ(icon.size(), QSize(128, 128));  // from the .ico alone
-
+    EXPECT_EQ(QDir(data + "/mime/packages").entryList(QDir::Files), QStringList{});
     const auto entry = parseKeyFile(data + "/applications/quillmark-script-lua.desktop")["Desktop Entry"];
     EXPECT_EQ(entry["Type"], "Application");
+    EXPECT_EQ(entry["Comment"], "Script LUA para PSP");
     EXPECT_EQ(execArguments(entry["Exec"]), (QStringList{player, "%f"}));
     EXPECT_EQ(entry["TryExec"], player);
-    EXPECT_EQ(entry["MimeType"], "application/x-script-lua;");
-    EXPECT_EQ(entry["Icon"], "application-x-script-lua");
+    EXPECT_EQ(entry["MimeType"], "text/x-lua;");
+    // The program's icon names the player; the type keeps the theme's icon.
+    EXPECT_EQ(entry["Icon"], "quillmark-script-lua");
+    EXPECT_EQ(QImage(data + "/icons/hicolor/128x128/apps/quillmark-script-lua.png").size(), QSize(128, 128));
+    EXPECT_FALSE(QDir(data + "/icons/hicolor/128x128/mimetypes").exists());
 
     // Exporting again changes nothing; the user's other choices stay.
     ASSERT_TRUE(platform::exportFileTypeToDesktop(".lua", store));
-    const QByteArray mimeapps = readFile(config + "/mimeapps.list");
-    EXPECT_EQ(mimeapps.count("application/x-script-lua="), 1);
+    EXPECT_EQ(readFile(config + "/mimeapps.list").count("text/x-lua="), 1);
     const Sections apps = parseKeyFile(config + "/mimeapps.list");
     EXPECT_EQ(apps["Default Applications"],
-              (QMap<QString, QString>{{"text/html", "firefox.desktop"},
-                                      {"application/x-script-lua", "quillmark-script-lua.desktop"}}));
+              (QMap<QString, QString>{{"text/html", "firefox.desktop"}, {"text/x-lua", "quillmark-script-lua.desktop"}}));
     EXPECT_EQ(apps["Added Associations"]["text/plain"], "gedit.desktop;");
+}
 
+// Nobody knows *.qmk: it gets a type of its own, named, with its icon, above the stock weight.
+TEST_F(DesktopAssociationTest, QmkGetsATypeOfItsOwn)
+{
+    const QString program = dir.filePath("Qmark");
+    QFile::copy(QStringLiteral(QM_SOURCE_DIR "/resources/program/qmarkaplication.ico"), dir.filePath("q.ico"));
+    store.setDefaultValue("clase", "Quillmark");
+    store.setDefaultValue(".qmk", "clase");
+    store.setDefaultValue("clase/shell/open/command", program + " %1");
+    store.setDefaultValue("clase/DefaultIcon", dir.filePath("q.ico"));
+    ASSERT_TRUE(platform::exportFileTypeToDesktop(".qmk", store));
+
+    const QList<MimeType> types = parseMimePackage(data + "/mime/packages/quillmark-clase.xml");
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_EQ(types[0].type, "application/x-clase");
+    EXPECT_EQ(types[0].comment, "Quillmark");
+    EXPECT_EQ(types[0].glob, "*.qmk");
+    EXPECT_GT(types[0].weight.toInt(), 50);
+    EXPECT_EQ(types[0].subclass, "text/plain");
+    EXPECT_EQ(types[0].icon, "application-x-clase");
+    EXPECT_EQ(QImage(data + "/icons/hicolor/128x128/mimetypes/application-x-clase.png").size(), QSize(128, 128));
+    const auto entry = parseKeyFile(data + "/applications/quillmark-clase.desktop")["Desktop Entry"];
+    EXPECT_EQ(entry["MimeType"], "application/x-clase;");
+    EXPECT_EQ(execArguments(entry["Exec"]), (QStringList{program, "%f"}));
+    EXPECT_EQ(parseKeyFile(config + "/mimeapps.list")["Default Applications"]["application/x-clase"],
+              "quillmark-clase.desktop");
     // Where the desktop's tool is installed, it accepts the package.
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
-        EXPECT_TRUE(readFile(data + "/mime/globs2").contains("60:application/x-script-lua:*.lua\n"));
+        EXPECT_TRUE(readFile(data + "/mime/globs2").contains("60:application/x-clase:*.qmk\n"));
+    }
+}
+
+// An earlier export defined application/x-script-lua for *.lua; the next one takes it away, so
+// that .lua files are text/x-lua again.
+TEST_F(DesktopAssociationTest, AnEarlierTypeOfOursForLuaIsTakenAway)
+{
+    registerLua();
+    const QString package = data + "/mime/packages/quillmark-script-lua.xml";
+    const QString typeIcon = data + "/icons/hicolor/128x128/mimetypes/application-x-script-lua.png";
+    writeFile(package, "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/"
+                       "shared-mime-info\"><mime-type type=\"application/x-script-lua\"><glob pattern=\"*.lua\" "
+                       "weight=\"60\"/></mime-type></mime-info>\n");
+    writeFile(typeIcon, "png");
+    ASSERT_TRUE(platform::exportFileTypeToDesktop(".lua", store));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_FALSE(QFile::exists(typeIcon));
+    EXPECT_EQ(parseKeyFile(data + "/applications/quillmark-script-lua.desktop")["Desktop Entry"]["MimeType"],
+              "text/x-lua;");
+    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {
+        EXPECT_FALSE(readFile(data + "/mime/globs2").contains("x-script-lua"));
     }
 }
 
