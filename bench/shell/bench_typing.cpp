@@ -21,14 +21,14 @@ namespace {
 QByteArray scriptOfSize(qsizetype bytes)
 {
     // Lines without blank lines between them, as generated or minified scripts have.
-    const QByteArray line = "screen:print(10, 20, \"linea de prueba\", Color.new(255, 255, 255)) -- comentario\r\n";
+    const QByteArray line =
+        "screen:print(10, 20, \"linea de prueba\", Color.new(255, 255, 255)) -- comentario\r\n";
     QByteArray text;
     text.reserve(bytes + line.size());
     while (text.size() < bytes)
         text += line;
     return text;
 }
-
 
 // Median milliseconds per keystroke, the painting of what it changed included.
 double msPerKey(MDIForm1 &main, const QString &path, int keys)
@@ -44,7 +44,7 @@ double msPerKey(MDIForm1 &main, const QString &path, int keys)
     for (int i = 0; i < keys; ++i) {
         t.start();
         QTest::keyClick(main.windowHandle(), typed[i % (sizeof typed - 1)]);
-        QApplication::processEvents();  // paints what the key changed
+        QApplication::processEvents(); // paints what the key changed
         times.push_back(t.nsecsElapsed() / 1e6);
     }
     doc->Modified = false;
@@ -70,7 +70,10 @@ int main(int argc, char **argv)
     main.activateWindow();
     main.Form_Load();
 
-    struct Size { const char *name; qsizetype bytes; };
+    struct Size {
+        const char *name;
+        qsizetype bytes;
+    };
     const Size sizes[] = {{"20 KB", 20 * 1024}, {"2 MB", 2 * 1024 * 1024}, {"20 MB", 20 * 1024 * 1024}};
     double first = 0;
     for (const Size &s : sizes) {
@@ -82,8 +85,8 @@ int main(int argc, char **argv)
         const double ms = msPerKey(main, path, keys);
         if (first == 0)
             first = ms;
-        std::printf("%-6s  %8.3f ms per keystroke (median of %d)  %.2fx the 20 KB figure\n", s.name,
-                    ms, keys, ms / first);
+        std::printf("%-6s  %8.3f ms per keystroke (median of %d)  %.2fx the 20 KB figure\n", s.name, ms, keys,
+                    ms / first);
     }
     return 0;
 }

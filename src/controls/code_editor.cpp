@@ -8,6 +8,8 @@
 #include <Qsci/qscilexerlua.h>
 #include <QFile>
 
+#include <algorithm>
+
 namespace controls {
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "controls/code_editor.h"
 
+#include <algorithm>
+
 namespace controls {
 
 using Sci = QsciScintillaBase;
@@ -26,9 +28,11 @@ long TextOffsets::positionOf(int offset) const
 {
     ensureIndex();
     offset = std::clamp(offset, 0, characterCount());
-    const long line = m_editor->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, offset, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long line =
+        m_editor->SendScintilla(Sci::SCI_LINEFROMINDEXPOSITION, offset, Sci::SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = m_editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineOffset = m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineOffset =
+        m_editor->SendScintilla(Sci::SCI_INDEXPOSITIONFROMLINE, line, Sci::SC_LINECHARACTERINDEX_UTF16);
     return m_editor->SendScintilla(Sci::SCI_POSITIONRELATIVECODEUNITS, lineStart, offset - lineOffset);
 }
 
@@ -46,8 +50,7 @@ QAccessibleInterface *editorFactory(const QString &className, QObject *object)
 
 EditorAccessible::EditorAccessible(CodeEditor *editor)
     : QAccessibleWidget(editor, QAccessible::EditableText), m_offsets(editor)
-{
-}
+{}
 
 void EditorAccessible::installFactory()
 {
@@ -61,16 +64,20 @@ void EditorAccessible::announce(CodeEditor *editor, bool insertion, long positio
         return;
     const int offset = TextOffsets(editor).offsetOf(position);
     if (!insertion) {
-        QAccessibleTextRemoveEvent removed(editor, offset, editor->text(static_cast<int>(position),
-                                                                        static_cast<int>(position + length)));
+        QAccessibleTextRemoveEvent removed(
+            editor, offset, editor->text(static_cast<int>(position), static_cast<int>(position + length)));
         QAccessible::updateAccessibility(&removed);
         return;
     }
-    QMetaObject::invokeMethod(editor, [editor, offset, position, length] {
-        QAccessibleTextInsertEvent inserted(editor, offset, editor->text(static_cast<int>(position),
-                                                                         static_cast<int>(position + length)));
-        QAccessible::updateAccessibility(&inserted);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        editor,
+        [editor, offset, position, length] {
+            QAccessibleTextInsertEvent inserted(
+                editor, offset,
+                editor->text(static_cast<int>(position), static_cast<int>(position + length)));
+            QAccessible::updateAccessibility(&inserted);
+        },
+        Qt::QueuedConnection);
 }
 
 CodeEditor *EditorAccessible::editor() const { return static_cast<CodeEditor *>(widget()); }
@@ -105,7 +112,10 @@ int EditorAccessible::selectionCount() const
     return editor()->SendScintilla(Sci::SCI_GETSELECTIONEMPTY) ? 0 : 1;
 }
 
-void EditorAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void EditorAccessible::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
 
 void EditorAccessible::removeSelection(int selectionIndex)
 {
@@ -116,7 +126,8 @@ void EditorAccessible::removeSelection(int selectionIndex)
 void EditorAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     if (selectionIndex == 0)
-        editor()->SendScintilla(Sci::SCI_SETSEL, m_offsets.positionOf(startOffset), m_offsets.positionOf(endOffset));
+        editor()->SendScintilla(Sci::SCI_SETSEL, m_offsets.positionOf(startOffset),
+                                m_offsets.positionOf(endOffset));
 }
 
 int EditorAccessible::cursorPosition() const
@@ -159,7 +170,8 @@ int EditorAccessible::offsetAtPoint(const QPoint &point) const
 
 void EditorAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    editor()->SendScintilla(Sci::SCI_SCROLLRANGE, m_offsets.positionOf(endIndex), m_offsets.positionOf(startIndex));
+    editor()->SendScintilla(Sci::SCI_SCROLLRANGE, m_offsets.positionOf(endIndex),
+                            m_offsets.positionOf(startIndex));
 }
 
 QString EditorAccessible::attributes(int offset, int *startOffset, int *endOffset) const

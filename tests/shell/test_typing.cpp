@@ -76,7 +76,8 @@ TEST_F(Typing, KeysRaiseNoNotificationThatCountsTheWholeDocument)
     QApplication::processEvents();
 
     EXPECT_EQ(counted, 0);
-    EXPECT_NE(dynamic_cast<controls::EditorAccessible *>(QAccessible::queryAccessibleInterface(doc->txtFile)), nullptr);
+    EXPECT_NE(dynamic_cast<controls::EditorAccessible *>(QAccessible::queryAccessibleInterface(doc->txtFile)),
+              nullptr);
     // The edits themselves still land and are seen.
     EXPECT_EQ(doc->txtFile->Text(), "print(1)\r\nlocal ");
     EXPECT_TRUE(doc->Modified);
@@ -95,7 +96,7 @@ TEST_F(Typing, EachEditMarksTheDocumentModifiedAtOnce)
     };
     for (const auto &[name, edit] : edits) {
         frmDocumento *doc = openScript(main, "abc\r\n", QString("%1.lua").arg(name));
-        doc->txtFile->insertAt("z", 0, 0);  // something to undo
+        doc->txtFile->insertAt("z", 0, 0); // something to undo
         doc->Modified = false;
         edit(doc->txtFile);
         EXPECT_TRUE(doc->Modified) << name;
@@ -113,17 +114,20 @@ TEST_F(Typing, DeadKeysAndComposeGiveSpanishLetters)
     EXPECT_TRUE(doc->Modified);
 
     // What an input method reads back: the caret's line, the caret in characters.
-    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("x = \"áñ"));
+    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImSurroundingText).toString(),
+              QString::fromUtf8("x = \"áñ"));
     EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImCursorPosition).toInt(), 7);
-    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImTextBeforeCursor).toString(), QString::fromUtf8("x = \"áñ"));
+    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImTextBeforeCursor).toString(),
+              QString::fromUtf8("x = \"áñ"));
 }
 
 TEST_F(Typing, InputMethodsReadTheCaretLineOnly)
 {
     MDIForm1 &main = mainWindow();
     frmDocumento *doc = openScript(main, QByteArray("a = 1\r\n").repeated(50) + "b = \"ñ\"\r\nc = 2\r\n");
-    doc->txtFile->setCursorPosition(50, 6);  // after the ñ
-    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("b = \"ñ\""));
+    doc->txtFile->setCursorPosition(50, 6); // after the ñ
+    EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImSurroundingText).toString(),
+              QString::fromUtf8("b = \"ñ\""));
     EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImCursorPosition).toInt(), 6);
     EXPECT_EQ(doc->txtFile->inputMethodQuery(Qt::ImTextAfterCursor).toString(), "\"");
 }
@@ -142,7 +146,7 @@ TEST_F(Typing, AccessibleTextCountsCharactersNotBytes)
     EXPECT_EQ(text->text(8, 15), QString::fromUtf8("x = \"ñ\""));
     text->setCursorPosition(6);
     EXPECT_EQ(text->cursorPosition(), 6);
-    EXPECT_EQ(doc->txtFile->SendScintilla(Sci::SCI_GETCURRENTPOS), 7);  // "ñ" is two bytes
+    EXPECT_EQ(doc->txtFile->SendScintilla(Sci::SCI_GETCURRENTPOS), 7); // "ñ" is two bytes
     text->setSelection(0, 3, 6);
     EXPECT_EQ(doc->txtFile->selectedText(), QString::fromUtf8("año"));
 }
@@ -159,7 +163,8 @@ TEST_F(Typing, CaretLineStaysInViewWhenTheScrollBarAppears)
     auto caretLineInView = [e] {
         const long caret = e->SendScintilla(Sci::SCI_GETCURRENTPOS);
         const long top = e->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, caret);
-        const long height = e->SendScintilla(Sci::SCI_TEXTHEIGHT, e->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret));
+        const long height =
+            e->SendScintilla(Sci::SCI_TEXTHEIGHT, e->SendScintilla(Sci::SCI_LINEFROMPOSITION, caret));
         return top >= 0 && top + height <= e->viewport()->height();
     };
     ASSERT_TRUE(caretLineInView());
@@ -179,8 +184,8 @@ TEST_F(Typing, CaretLineStaysInViewWhenTheScrollBarAppears)
 
 struct LineEndCase {
     std::string name;
-    QByteArray file;      // what the document is read from
-    QByteArray expected;  // after Enter and "z" at its end
+    QByteArray file;     // what the document is read from
+    QByteArray expected; // after Enter and "z" at its end
 };
 
 class LineEnds : public Typing, public ::testing::WithParamInterface<LineEndCase> {};
@@ -194,14 +199,15 @@ TEST_P(LineEnds, EnterFollowsTheFilesMostFrequentLineEnd)
     EXPECT_EQ(savedBytes(doc, folder.file("out.lua")), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Typing, LineEnds, ::testing::Values(
-    LineEndCase{"lf", "a\nb", "a\nb\nz"},
-    LineEndCase{"cr", "a\rb", "a\rb\rz"},
-    LineEndCase{"crlf", "a\r\nb", "a\r\nb\r\nz"},
-    LineEndCase{"mostly_lf", "a\r\nb\nc\nd", "a\r\nb\nc\nd\nz"},
-    LineEndCase{"mostly_cr", "a\rb\rc\nd", "a\rb\rc\nd\rz"},
-    LineEndCase{"tie_keeps_crlf", "a\nb\r\nc", "a\nb\r\nc\r\nz"},
-    LineEndCase{"none_keeps_crlf", "a", "a\r\nz"}), testing_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Typing, LineEnds,
+                         ::testing::Values(LineEndCase{"lf", "a\nb", "a\nb\nz"},
+                                           LineEndCase{"cr", "a\rb", "a\rb\rz"},
+                                           LineEndCase{"crlf", "a\r\nb", "a\r\nb\r\nz"},
+                                           LineEndCase{"mostly_lf", "a\r\nb\nc\nd", "a\r\nb\nc\nd\nz"},
+                                           LineEndCase{"mostly_cr", "a\rb\rc\nd", "a\rb\rc\nd\rz"},
+                                           LineEndCase{"tie_keeps_crlf", "a\nb\r\nc", "a\nb\r\nc\r\nz"},
+                                           LineEndCase{"none_keeps_crlf", "a", "a\r\nz"}),
+                         testing_support::CaseName());
 
 TEST_F(Typing, NewDocumentsKeepCrLfAfterAnLfFileWasOpened)
 {
