@@ -198,10 +198,10 @@ TEST_F(CoordinatesTool, RestoreBringsBackTheDesignBoxAndTheScreenFile)
     EXPECT_TRUE(boxes.calls()[0].text.contains(QDir(folder.path()).filePath("pspantalla/pantalla.jpg")));
 }
 
-TEST_F(CoordinatesTool, TheShippedScreenPictureIsAPspScreen)
+TEST_F(CoordinatesTool, TheScreenPictureLiesBesideTheBuiltProgram)
 {
-    const QImage shipped(QStringLiteral(QM_SOURCE_DIR "/resources/program/pspantalla/pantalla.jpg"));
-    ASSERT_FALSE(shipped.isNull()) << "Qt's JPEG reader or the file is missing";
+    const QImage shipped(QStringLiteral(QM_PROGRAM_DIR "/pspantalla/pantalla.jpg"));
+    ASSERT_FALSE(shipped.isNull()) << "Qt's JPEG reader or the file beside the program is missing";
     EXPECT_EQ(shipped.size(), QSize(480, 272));
     // Not the plain black of a new window.
     EXPECT_NE(shipped.convertToFormat(QImage::Format_RGB32), Form5::builtInPicture());
