@@ -141,7 +141,10 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 WriteResult writeWholeFile(const QString &path, const QByteArray &bytes, InPlace inPlace)
 {
     const QFileInfo info(path);
-    const QString resolved = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    // Through a chain of links to the file at its end; a dangling link names the file to make.
+    QString resolved = info.absoluteFilePath();
+    if (info.isSymLink())
+        resolved = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
     const QByteArray target = QFile::encodeName(resolved);
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;

@@ -333,7 +333,8 @@ QString summary(const Outcome &outcome, const QString &scriptName)
     text += QStringLiteral("\nNo llegaron a la memoria:");
     for (const Outcome::Missing &m : outcome.missing)
         text += QStringLiteral("\n    %1: %2").arg(m.file, m.reason);
-    return text;
+    // The files that did arrive were built aside and dropped with the rest.
+    return text + QStringLiteral("\nLa carpeta del juego no ha cambiado.");
 }
 
 } // namespace transfer

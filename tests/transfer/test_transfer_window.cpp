@@ -205,7 +205,8 @@ TEST_F(TransferWindow, StopDuringTheHm80LoaderCopyLeavesTheStickAsItWas)
                                      "\n    LPHMDRIVER/hook.prx: transferencia detenida"
                                      "\n    LPHMDRIVER/load.pbp: transferencia detenida"
                                      "\n    LPHMDRIVER/rdriver.prx: transferencia detenida"
-                                     "\n    LPHMDRIVER/syslib.prx: transferencia detenida");
+                                     "\n    LPHMDRIVER/syslib.prx: transferencia detenida"
+                                     "\nLa carpeta del juego no ha cambiado.");
 
     // The next transfer starts with the flag cleared.
     transfer(kCf371, kHm80);
@@ -238,7 +239,7 @@ TEST_F(TransferWindow, WithoutALoaderChosenNothingIsWrittenAndTheUserIsTold)
     transfer(kCf371, -1);
     EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150"}));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
-                                         "\n    EBOOT.PBP: no se ha elegido ningún Eboot"});
+                                         "\n    EBOOT.PBP: no se ha elegido ningún Eboot\nLa carpeta del juego no ha cambiado."});
     // A later transfer without a choice takes the loader of the one before.
     transfer(kCf371, 1);
     transfer(kCf371, -1);
@@ -261,7 +262,7 @@ TEST_F(TransferWindow, MissingLoaderIsReportedAndTheOldGameKept)
     EXPECT_EQ(boxes.texts().mid(1), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    EBOOT.PBP: falta el archivo " + folder.file("data/EBOOT3.PBP") +
                                          "\n    LPHMDRIVER/rdriver.prx: falta el archivo " +
-                                         folder.file("data/rdriver.prx")});
+                                         folder.file("data/rdriver.prx") + "\nLa carpeta del juego no ha cambiado."});
 }
 
 TEST_F(TransferWindow, StickWithoutTheGameFolderIsReportedAndNothingCreated)
@@ -272,7 +273,7 @@ TEST_F(TransferWindow, StickWithoutTheGameFolderIsReportedAndNothingCreated)
     EXPECT_EQ(stickContents(), before);
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    script.lua: no hay carpeta PSP/GAME150 en " + stick.path() +
-                                         "\n    EBOOT.PBP: no hay carpeta PSP/GAME150 en " + stick.path()});
+                                         "\n    EBOOT.PBP: no hay carpeta PSP/GAME150 en " + stick.path() + "\nLa carpeta del juego no ha cambiado."});
 }
 
 TEST_F(TransferWindow, ReadOnlyStickIsReported)
@@ -284,7 +285,8 @@ TEST_F(TransferWindow, ReadOnlyStickIsReported)
     EXPECT_FALSE(QFile::exists(onStick("PSP/GAME150/demo")));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
                                          "\n    script.lua: no se pudo crear la carpeta: no hay permiso para escribir en la memoria"
-                                         "\n    EBOOT.PBP: no se pudo crear la carpeta: no hay permiso para escribir en la memoria"});
+                                         "\n    EBOOT.PBP: no se pudo crear la carpeta: no hay permiso para escribir en la memoria"
+                                         "\nLa carpeta del juego no ha cambiado."});
 }
 
 TEST_F(TransferWindow, FullStickIsReportedAndLeavesNoPartialLoader)
@@ -301,7 +303,7 @@ TEST_F(TransferWindow, FullStickIsReportedAndLeavesNoPartialLoader)
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(stickContents(), (QStringList{"PSP", "PSP/GAME", "PSP/GAME150"}));
     EXPECT_EQ(boxes.texts(), QStringList{"La transferencia de demo no se completó.\nNo llegaron a la memoria:"
-                                         "\n    EBOOT.PBP: no cabe en la memoria"});
+                                         "\n    EBOOT.PBP: no cabe en la memoria\nLa carpeta del juego no ha cambiado."});
     EXPECT_EQ(data("EBOOT.PBP").size(), 3 << 20);
 }
 
@@ -317,6 +319,7 @@ TEST_F(TransferWindow, StickRemovedDuringTheCopiesIsReportedAndTheProgramGoesOn)
         << text.toStdString();
     for (const char *file : {"hook.prx", "load.pbp", "rdriver.prx", "syslib.prx"})
         EXPECT_TRUE(text.contains(QString("LPHMDRIVER/") + file)) << file;
+    EXPECT_TRUE(text.endsWith("\nLa carpeta del juego no ha cambiado."));
     EXPECT_EQ(data("EBOOT3.PBP").size(), 3000 + 3 * 111);
     EXPECT_TRUE(form()->KewlButtons1->isVisible());
 }
