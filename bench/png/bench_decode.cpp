@@ -1,7 +1,9 @@
 // Times the whole OpenPNG (file to finished bitmap, no drawing) against libpng and libspng
 // decoding the same file to RGBA8 into a fresh buffer, on large generated images, with the
 // runs interleaved so that drift hits all alike; prints the ratios and the decode's peak
-// memory. Usage: bench_decode [rounds] [folder for the generated files] [keep]
+// memory. Usage: bench_decode [rounds] [folder for the generated files] [keep] [file.png ...]
+// Files named on the command line (make_photos.sh makes photo-like ones) are timed after the
+// generated images; a folder of "-" times only those files.
 #include "png/bitmap.h"
 #include "png/png_reader.h"
 #include "png/png_builder.h"
@@ -182,10 +184,11 @@ std::uint8_t *decodeLibpng(const std::string &path)
     png_set_filler(p, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(p);
     png_read_update_info(p, info);
-    auto *out = static_cast<std::uint8_t *>(std::malloc(std::size_t(kW) * kH * 4));
-    std::vector<png_bytep> rows(kH);
-    for (int y = 0; y < kH; ++y)
-        rows[std::size_t(y)] = out + std::size_t(y) * kW * 4;
+    const std::size_t w = png_get_image_width(p, info), h = png_get_image_height(p, info);
+    auto *out = static_cast<std::uint8_t *>(std::malloc(w * h * 4));
+    std::vector<png_bytep> rows(h);
+    for (std::size_t y = 0; y < h; ++y)
+        rows[y] = out + y * w * 4;
     png_read_image(p, rows.data());
     png_destroy_read_struct(&p, &info, nullptr);
     std::fclose(f);
@@ -217,8 +220,13 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const std::string folder = argc > 2 ? argv[2] : "/tmp";
+    std::vector<std::string> args, files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        (a.size() > 4 && a.compare(a.size() - 4, 4, ".png") == 0 ? files : args).push_back(a);
+    }
+    const int rounds = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 7;
+    const std::string folder = args.size() > 1 ? args[1] : "/tmp";
     const Spec specs[] = {
         {"photo RGB, Paeth rows", 2, 8, 0, 3, 4}, {"RGBA", 6, 8, 0, 4, -1},      {"gray", 0, 8, 0, 1, -1},
         {"8-bit palette", 3, 8, 0, 1, 1},          {"16-bit RGB", 2, 16, 0, 3, -1}, {"interlaced RGB", 2, 8, 1, 3, 4},
@@ -226,7 +234,11 @@ int main(int argc, char **argv)
     std::mt19937 rng(2024);
     std::vector<std::string> paths;
     std::vector<std::size_t> fileSizes;
-    for (const Spec &s : specs) {
+    const std::size_t generated = folder == "-" ? 0 : std::size(specs);
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < generated; ++k) {
+        const Spec &s = specs[k];
+        names.push_back(s.name);
         const Bytes f = makeFile(s, rng);
         const std::string path = folder + "/qm_bench_" + std::to_string(paths.size()) + ".png";
         std::FILE *out = std::fopen(path.c_str(), "wb");
@@ -234,6 +246,18 @@ int main(int argc, char **argv)
         std::fclose(out);
         paths.push_back(path);
         fileSizes.push_back(f.size());
+    }
+    for (const std::string &f : files) {
+        std::FILE *in = std::fopen(f.c_str(), "rb");
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", f.c_str());
+            return 1;
+        }
+        std::fseek(in, 0, SEEK_END);
+        fileSizes.push_back(std::size_t(std::ftell(in)));
+        std::fclose(in);
+        paths.push_back(f);
+        names.push_back(f.substr(f.find_last_of('/') + 1));
     }
     const std::size_t n = paths.size();
     std::vector<std::vector<double>> ours(n), libpng(n), spng(n);
@@ -252,7 +276,7 @@ int main(int argc, char **argv)
             spng[i].push_back(now() - t);
             std::free(b);
         }
-    std::printf("%-24s %9s %9s %9s %8s %8s %10s\n", "image 4000x3000", "ours ms", "libpng", "libspng", "/libpng",
+    std::printf("%-24s %9s %9s %9s %8s %8s %10s\n", "image", "ours ms", "libpng", "libspng", "/libpng",
                 "/libspng", "peak MB (limit)");
     for (std::size_t i = 0; i < n; ++i) {
         const long long base = gHeap.load();
@@ -264,12 +288,12 @@ int main(int argc, char **argv)
         png::CBitmap::CurrentBitmap.reset();
         const double limit = 2 * bitmapBytes + double(fileSizes[i]);
         const double o = median(ours[i]), l = median(libpng[i]), s = median(spng[i]);
-        std::printf("%-24s %9.1f %9.1f %9.1f %8.2f %8.2f %9.3f (%.3f)\n", specs[i].name, o * 1e3, l * 1e3, s * 1e3,
+        std::printf("%-24s %9.1f %9.1f %9.1f %8.3f %8.3f %9.3f (%.3f)\n", names[i].c_str(), o * 1e3, l * 1e3, s * 1e3,
                     o / l, o / s, peak / 1e6, limit / 1e6);
     }
-    const bool keep = argc > 3 && std::string(argv[3]) == "keep";  // keep the files for profiling
-    for (const auto &p : paths)
+    const bool keep = args.size() > 2 && args[2] == "keep";  // keep the files for profiling
+    for (std::size_t i = 0; i < generated; ++i)
         if (!keep)
-            std::remove(p.c_str());
+            std::remove(paths[i].c_str());
     return 0;
 }

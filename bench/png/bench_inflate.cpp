@@ -1,7 +1,8 @@
 // Times the reader's inflate against zlib's and libdeflate's raw inflate on the image data
 // streams of large generated images, interleaving the runs so that drift hits all alike.
-// Usage: bench_inflate [rounds [name [decoder]]]   name: only the images whose name contains it;
-// decoder: only "ours", "zlib" or "libdeflate" (for profiling).
+// Usage: bench_inflate [rounds [name [decoder]]] [file.png ...]   name: only the images whose
+// name contains it; decoder: only "ours", "zlib" or "libdeflate" (for profiling). The image data
+// of files named on the command line (make_photos.sh makes photo-like ones) is timed too.
 #include "png/inflate.h"
 
 #include <libdeflate.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -140,6 +142,43 @@ Case makeCase(const std::string &name, std::mt19937 &rng) {
     return {name, compress(filtered), filtered.size()};
 }
 
+std::uint32_t be32(const std::uint8_t *p) { return std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The joined IDAT data of a PNG file and the size it inflates to.
+bool caseFromFile(const std::string &path, Case &c) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    Bytes png;
+    std::uint8_t block[1 << 16];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+        png.insert(png.end(), block, block + n);
+    std::fclose(f);
+    for (std::size_t p = 8; p + 12 <= png.size();) {
+        const std::size_t len = be32(&png[p]);
+        if (len > png.size() - p - 12)
+            break;
+        if (std::memcmp(&png[p + 4], "IDAT", 4) == 0)
+            c.stream.insert(c.stream.end(), png.begin() + std::ptrdiff_t(p + 8), png.begin() + std::ptrdiff_t(p + 8 + len));
+        p += len + 12;
+    }
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = c.stream.data();
+    z.avail_in = static_cast<uInt>(c.stream.size());
+    c.size = 0;
+    int rc;
+    do {
+        z.next_out = block;
+        z.avail_out = sizeof block;
+        rc = inflate(&z, Z_NO_FLUSH);
+        c.size += sizeof block - z.avail_out;
+    } while (rc == Z_OK);
+    inflateEnd(&z);
+    c.name = path.substr(path.find_last_of('/') + 1);
+    return rc == Z_STREAM_END;
+}
+
 double seconds(const std::function<void()> &f) {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -155,16 +194,30 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    std::vector<std::string> args, files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        (a.size() > 4 && a.compare(a.size() - 4, 4, ".png") == 0 ? files : args).push_back(a);
+    }
+    const int rounds = args.size() > 0 ? std::max(1, std::atoi(args[0].c_str())) : 9;
     std::mt19937 rng(42);
     std::vector<Case> cases;
-    const std::string only = argc > 2 ? argv[2] : "";
-    const std::string decoder = argc > 3 ? argv[3] : "";
+    const std::string only = args.size() > 1 ? args[1] : "";
+    const std::string decoder = args.size() > 2 ? args[2] : "";
     for (const char *name : {"rgb8 paeth", "rgba8", "gray8", "palette8", "rgb16", "rgb8 interlaced"}) {
         if (std::string(name).find(only) == std::string::npos)
             continue;
         cases.push_back(makeCase(name, rng));
         std::fprintf(stderr, "made %s: %zu -> %zu bytes\n", name, cases.back().size, cases.back().stream.size());
+    }
+    for (const std::string &f : files) {
+        Case c;
+        if (!caseFromFile(f, c)) {
+            std::fprintf(stderr, "no image data stream in %s\n", f.c_str());
+            return 1;
+        }
+        if (c.name.find(only) != std::string::npos)
+            cases.push_back(std::move(c));
     }
 
     png::Inflater inflater;
@@ -219,7 +272,7 @@ int main(int argc, char **argv) {
     }
     libdeflate_free_decompressor(ld);
 
-    std::printf("%-16s %10s %9s %9s %9s %8s %8s\n", "file", "MB out", "ours ms", "zlib ms", "ldefl ms", "/zlib", "/ldefl");
+    std::printf("%-22s %10s %9s %9s %9s %8s %8s\n", "file", "MB out", "ours ms", "zlib ms", "ldefl ms", "/zlib", "/ldefl");
     std::vector<double> vsZlib, vsLibdeflate;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const double o = median(times[i * kDecoders + kOurs]);
@@ -227,10 +280,10 @@ int main(int argc, char **argv) {
         const double l = median(times[i * kDecoders + kLibdeflate]);
         vsZlib.push_back(o / z);
         vsLibdeflate.push_back(o / l);
-        std::printf("%-16s %10.1f %9.2f %9.2f %9.2f %8.3f %8.3f\n", cases[i].name.c_str(), cases[i].size / 1e6, o * 1e3,
+        std::printf("%-22s %10.1f %9.2f %9.2f %9.2f %8.3f %8.3f\n", cases[i].name.c_str(), cases[i].size / 1e6, o * 1e3,
                     z * 1e3, l * 1e3, o / z, o / l);
     }
-    std::printf("%-16s %10s %9s %9s %9s %8.3f %8.3f\n", "median", "", "", "", "", median(vsZlib), median(vsLibdeflate));
+    std::printf("%-22s %10s %9s %9s %9s %8.3f %8.3f\n", "median", "", "", "", "", median(vsZlib), median(vsLibdeflate));
     std::printf("outputs %s\n", allEqual ? "identical to libdeflate's" : "DIFFER from libdeflate's");
     return allEqual ? 0 : 1;
 }

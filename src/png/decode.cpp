@@ -429,19 +429,28 @@ void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
     }
 }
 
-// The image data after its 2-byte zlib header, inflated when the compression method is 0 (the
-// status is not consulted); the joined IDAT data is released once it is read.
+// The image data after its 2-byte zlib header, inflated straight from the chunks when the
+// compression method is 0 (the status is not consulted); the file's bytes are released once
+// they are read.
 std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
 {
+    std::vector<std::span<const u8>> pieces;
+    std::size_t skip = 2;
+    for (std::span<const u8> chunk : s.m_imageData) {
+        const std::size_t drop = std::min(skip, chunk.size());
+        skip -= drop;
+        if (chunk.size() > drop)
+            pieces.push_back(chunk.subspan(drop));
+    }
     std::vector<u8> buf;
-    const std::span<const u8> data =
-        s.m_imageData.size() > 2 ? std::span<const u8>(s.m_imageData).subspan(2) : std::span<const u8>();
-    if (s.m_compression == 0)
-        s.m_inflater.Inflate(data, std::size_t(expected), false, buf);
-    else
-        buf.assign(data.begin(), data.end());
+    if (s.m_compression == 0) {
+        s.m_inflater.Inflate(std::span<const std::span<const u8>>(pieces), std::size_t(expected), false, buf);
+    } else {
+        for (std::span<const u8> piece : pieces)
+            buf.insert(buf.end(), piece.begin(), piece.end());
+    }
     s.m_imageData.clear();
-    s.m_imageData.shrink_to_fit();
+    s.m_file = {};
     return buf;
 }
 

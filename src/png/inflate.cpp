@@ -55,7 +55,7 @@ constexpr int shiftBits(std::uint32_t entry) { return static_cast<int>(entry & 6
 constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
 constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
 
-constexpr int kLitRootBits = 10;
+constexpr int kLitRootBits = 11;
 constexpr int kDistRootBits = 8;
 constexpr int kCodeLenBits = 7;
 
@@ -343,6 +343,70 @@ void store16(std::uint8_t *p, std::uint32_t v)
     std::memcpy(p, &half, 2);
 }
 
+// Copies a match of length bytes (at most 258) from distance bytes back (at least 1), writing
+// up to 40 bytes past its end; returns the end of the match. Most matches are short, so the
+// first bytes go without a loop test.
+inline std::uint8_t *copyMatch(std::uint8_t *out, std::uint32_t length, std::uint32_t distance)
+{
+    std::uint8_t *const end = out + length;
+    const std::uint8_t *src = out - distance;
+#if defined(__SSE2__)
+    if (distance >= 16) {
+        const auto copy16 = [](std::uint8_t *d, const std::uint8_t *s) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_loadu_si128(reinterpret_cast<const __m128i *>(s)));
+        };
+        copy16(out, src);
+        copy16(out + 16, src + 16);
+        out += 32;
+        src += 32;
+        while (out < end) {
+            copy16(out, src);
+            copy16(out + 16, src + 16);
+            out += 32;
+            src += 32;
+        }
+        return end;
+    }
+#endif
+    if (distance >= 8) {
+        store64(out, load64(src));
+        store64(out + 8, load64(src + 8));
+        store64(out + 16, load64(src + 16));
+        out += 24;
+        src += 24;
+        while (out < end) {
+            store64(out, load64(src));
+            out += 8;
+            src += 8;
+        }
+    } else if (distance == 1) {
+        const std::uint64_t v = 0x0101010101010101ull * *src;
+        store64(out, v);
+        store64(out + 8, v);
+        store64(out + 16, v);
+        out += 24;
+        while (out < end) {
+            store64(out, v);
+            out += 8;
+        }
+    } else if (length != 0) {
+        // Short period: extend the pattern to span 8 bytes, then copy from one whole number of
+        // periods back.
+        const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+        std::uint8_t *const start = out;
+        do {
+            store64(out, load64(src));
+            out += distance;
+            src += distance;
+        } while (out < end && static_cast<std::uint32_t>(out - start) + distance < period);
+        while (out < end) {
+            store64(out, load64(out - period));
+            out += 8;
+        }
+    }
+    return end;
+}
+
 // With this many input bytes not yet loaded, no look-ahead can reach the end-of-input check of
 // a stored block, so lookups need not record it.
 constexpr std::ptrdiff_t kNoLookAhead = 16;
@@ -357,13 +421,28 @@ enum class Stop { None, Error, Limit, TreeError, Leave };
 
 enum class Header { Ok, TreeError, InputEnded };
 
+// The input may come in pieces (the IDAT chunks of a file, as they lie in it). Decoding reads
+// a window: a piece with at least kWindowMin bytes left, or a small bridge holding the tail of
+// one piece and the head of the next ones. The last window, the one that reaches the end of
+// the input, is the only one whose end the decoder sees as the end.
+constexpr std::ptrdiff_t kWindowMin = kFastInput;
+constexpr std::ptrdiff_t kBridge = 2 * kWindowMin;
+
 class Decoder {
 public:
-    Decoder(std::span<const std::uint8_t> data, std::uint8_t *out, std::size_t capacity, bool deflate64,
-            std::unique_ptr<HuffmanTables> &fixed)
-        : m_inBegin(data.data()), m_in(data.data()), m_inEnd(data.data() + data.size()), m_outBegin(out),
-          m_out(out), m_outEnd(out + capacity), m_deflate64(deflate64), m_fixed(fixed)
-    {}
+    Decoder(std::span<const std::span<const std::uint8_t>> pieces, std::uint8_t *out, std::size_t capacity,
+            bool deflate64, std::unique_ptr<HuffmanTables> &fixed)
+        : m_pieces(pieces), m_outBegin(out), m_out(out), m_outEnd(out + capacity), m_deflate64(deflate64),
+          m_fixed(fixed)
+    {
+        m_starts.reserve(pieces.size() + 1);
+        for (const auto &piece : pieces) {
+            m_starts.push_back(m_total);
+            m_total += static_cast<std::int64_t>(piece.size());
+        }
+        m_starts.push_back(m_total);
+        seek(0);
+    }
 
     int run()
     {
@@ -407,7 +486,61 @@ public:
 
 private:
     // Bits read so far, counting any zero bits read past the end of the input.
-    std::int64_t consumed() const { return 8 * (m_in - m_inBegin) - m_bits; }
+    std::int64_t consumed() const { return 8 * position() - m_bits; }
+
+    // Offset in the whole input of the next byte to load.
+    std::int64_t position() const { return m_windowAt + (m_in - m_window); }
+
+    // Makes the window start at offset at of the whole input.
+    void seek(std::int64_t at)
+    {
+        m_windowAt = at;
+        if (at >= m_total) {
+            m_window = m_in = m_inEnd = m_bridge;
+            m_last = true;
+            return;
+        }
+        const auto piece = static_cast<std::size_t>(
+            std::upper_bound(m_starts.begin(), m_starts.end() - 1, at) - m_starts.begin() - 1);
+        const std::int64_t left = m_total - at;
+        const std::int64_t inPiece = m_starts[piece + 1] - at;
+        if (inPiece >= kWindowMin || inPiece == left) {
+            m_window = m_pieces[piece].data() + (at - m_starts[piece]);
+            m_inEnd = m_window + inPiece;
+            m_last = inPiece == left;
+        } else {
+            const std::int64_t n = std::min<std::int64_t>(left, kBridge);
+            copyInput(at, n, m_bridge);
+            m_window = m_bridge;
+            m_inEnd = m_bridge + n;
+            m_last = n == left;
+        }
+        m_windowAt = at;
+        m_in = m_window;
+    }
+
+    // Keeps kWindowMin bytes ahead of the reader unless the input ends sooner.
+    void ensureInput()
+    {
+        if (!m_last && m_inEnd - m_in < kWindowMin)
+            seek(position());
+    }
+
+    // Copies n bytes from offset at of the whole input.
+    void copyInput(std::int64_t at, std::int64_t n, std::uint8_t *to) const
+    {
+        auto piece = static_cast<std::size_t>(
+            std::upper_bound(m_starts.begin(), m_starts.end() - 1, at) - m_starts.begin() - 1);
+        while (n > 0) {
+            const std::int64_t from = at - m_starts[piece];
+            const std::int64_t take = std::min(n, m_starts[piece + 1] - at);
+            std::memcpy(to, m_pieces[piece].data() + from, static_cast<std::size_t>(take));
+            to += take;
+            at += take;
+            n -= take;
+            ++piece;
+        }
+    }
 
     void refillCareful()
     {
@@ -428,6 +561,7 @@ private:
     // Away from the end of the input, whole words; near it, byte by byte.
     void refill()
     {
+        ensureInput();
         if (m_inEnd - m_in >= 8)
             refillFast();
         else
@@ -450,6 +584,7 @@ private:
     // the end of the input, but some of its bits must be real.
     bool decodeCareful(const Table &table, std::uint32_t &entry)
     {
+        ensureInput();
         if (m_inEnd - m_in >= kNoLookAhead) {
             refillFast();
         } else {
@@ -478,24 +613,24 @@ private:
     {
         // The byte-wise reader would have loaded input up to the furthest any code lookup looked
         // ahead; its end-of-input check counts those bytes as read.
-        const std::int64_t inputSize = m_inEnd - m_inBegin;
+        const std::int64_t inputSize = m_total;
         const std::int64_t used = consumed();
         const std::int64_t aligned = (used + 7) / 8;
         const std::int64_t loaded = std::min(inputSize, std::max(aligned, (m_lookAhead + 7) / 8));
         if (loaded + 4 > inputSize - 1)
             return Stop::Error;
-        const std::uint8_t *p = m_inBegin + aligned;
-        const unsigned len = p[0] | (p[1] << 8);
-        const unsigned nlen = p[2] | (p[3] << 8);
+        std::uint8_t header[4];
+        copyInput(aligned, 4, header);
+        const unsigned len = header[0] | (header[1] << 8);
+        const unsigned nlen = header[2] | (header[3] << 8);
         if (len != (~nlen & 0xFFFF))
             m_status = kInflateStoredLength;
-        p += 4;
-        if (static_cast<std::int64_t>(len) > m_inEnd - p ||
-            static_cast<std::ptrdiff_t>(len) > m_outEnd - m_out)
+        const std::int64_t p = aligned + 4;
+        if (static_cast<std::int64_t>(len) > inputSize - p || static_cast<std::ptrdiff_t>(len) > m_outEnd - m_out)
             return Stop::Error;
-        std::memcpy(m_out, p, len);
+        copyInput(p, len, m_out);
         m_out += len;
-        m_in = p + len;
+        seek(p + len);
         m_buf = 0;
         m_bits = 0;
         m_lookAhead = 0;
@@ -547,6 +682,7 @@ private:
         const std::uint32_t *const codeLenEntries = m_codeLenTable.entries.data();
         while (filled < total) {
             // Away from the end of the input, one refill covers a code and its repeat bits.
+            ensureInput();
             const bool plenty = m_inEnd - m_in >= kNoLookAhead;
             std::uint32_t entry;
             if (plenty) {
@@ -615,6 +751,7 @@ private:
     Stop huffmanBlock()
     {
         for (;;) {
+            ensureInput();
             if (m_inEnd - m_in >= kFastInput && m_outEnd - m_out >= kFastOutput) {
                 const Stop stop = fastLoop<Deflate64>();
                 if (stop == Stop::None)
@@ -677,13 +814,17 @@ private:
         const std::uint8_t *in = m_in;
         std::uint8_t *out = m_out;
         Stop result = Stop::Leave;
-
-        while (in <= inLimit && out <= outLimit) {
+        // Refills to 56..63 bits and looks up the entry of the next code. After a match this
+        // runs before the copy, so the table load overlaps it.
+        const auto next = [&] {
             buf |= load64(in) << bits;
             in += (63 - bits) >> 3;
             bits |= 56;
+            return lit[buf & litMask];
+        };
 
-            std::uint32_t entry = lit[buf & litMask];
+        std::uint32_t entry = next();
+        while (in <= inLimit && out <= outLimit) {
             if (entry & kLiterals) {
                 // Root entries take at most kLitRootBits bits, so five fit in one refill. Two
                 // bytes are stored either way; a single literal's second byte is overwritten by
@@ -701,8 +842,10 @@ private:
                     if (!(entry & kLiterals))
                         break;
                 }
-                if (left == 0)
+                if (left == 0) {
+                    entry = next();
                     continue;
+                }
                 // A length needs up to 49 bits; top up before decoding it.
                 if (bits < 49) {
                     buf |= load64(in) << bits;
@@ -716,6 +859,7 @@ private:
                     buf >>= shiftBits(entry);
                     bits -= codeBits(entry);
                     *out++ = static_cast<std::uint8_t>(entry >> 16);
+                    entry = next();
                     continue;
                 }
             }
@@ -726,98 +870,60 @@ private:
                 result = Stop::None;
                 break;
             }
-            {
-                const int lengthCode = codeBits(entry);
-                const int extraBits = fieldBits(entry);
-                buf >>= lengthCode;
-                std::uint32_t length = (entry >> 16) + static_cast<std::uint32_t>(buf & lowMask(extraBits));
-                buf >>= extraBits;
-                bits -= lengthCode + extraBits;
-                if (Deflate64 && length == 258) {
-                    // Up to 16 more bits: top up (bits >= 56 - 20 here).
+            const int lengthCode = codeBits(entry);
+            const int extraBits = fieldBits(entry);
+            buf >>= lengthCode;
+            std::uint32_t length = (entry >> 16) + static_cast<std::uint32_t>(buf & lowMask(extraBits));
+            buf >>= extraBits;
+            bits -= lengthCode + extraBits;
+            if (Deflate64 && length == 258) {
+                // Up to 16 more bits: top up (bits >= 56 - 20 here).
+                buf |= load64(in) << bits;
+                in += (63 - bits) >> 3;
+                bits |= 56;
+                length = 3 + static_cast<std::uint32_t>(buf & 0xFFFF);
+                buf >>= 16;
+                bits -= 16;
+                if (bits < 29) {
                     buf |= load64(in) << bits;
                     in += (63 - bits) >> 3;
                     bits |= 56;
-                    length = 3 + static_cast<std::uint32_t>(buf & 0xFFFF);
-                    buf >>= 16;
-                    bits -= 16;
-                    if (bits < 29) {
-                        buf |= load64(in) << bits;
-                        in += (63 - bits) >> 3;
-                        bits |= 56;
-                    }
                 }
-                std::uint32_t dentry = dst[buf & distMask];
-                if (dentry & kSubtable)
-                    dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
-                const int dCodeBits = codeBits(dentry);
-                const int dExtraBits = fieldBits(dentry);
-                buf >>= dCodeBits;
-                const std::uint32_t distance =
-                    (dentry >> 16) + static_cast<std::uint32_t>(buf & lowMask(dExtraBits));
-                buf >>= dExtraBits;
-                bits -= dCodeBits + dExtraBits;
+            }
+            std::uint32_t dentry = dst[buf & distMask];
+            if (dentry & kSubtable)
+                dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
+            const int dCodeBits = codeBits(dentry);
+            const int dExtraBits = fieldBits(dentry);
+            buf >>= dCodeBits;
+            const std::uint32_t distance = (dentry >> 16) + static_cast<std::uint32_t>(buf & lowMask(dExtraBits));
+            buf >>= dExtraBits;
+            bits -= dCodeBits + dExtraBits;
 
-                const std::size_t produced = static_cast<std::size_t>(out - m_outBegin);
-                if (distance > produced) [[unlikely]] {
-                    if (length == 0)
-                        continue;
-                    result = Stop::Error;
-                    break;
-                }
-                if (Deflate64 && length > 258) {
-                    // Long Deflate64 match: hand it to the careful copy.
-                    m_buf = buf;
-                    m_bits = bits;
-                    m_in = in;
-                    m_out = out;
-                    const Stop stop = copyCareful(length, distance);
-                    if (stop != Stop::None)
-                        return stop;
-                    out = m_out;
+            const std::size_t produced = static_cast<std::size_t>(out - m_outBegin);
+            if (distance > produced) [[unlikely]] {
+                if (length == 0) {
+                    entry = next();
                     continue;
                 }
-                std::uint8_t *const end = out + length;
-                const std::uint8_t *src = out - distance;
-                if (distance >= 8) {
-                    // Most matches are short: the first 24 bytes without a loop test.
-                    store64(out, load64(src));
-                    store64(out + 8, load64(src + 8));
-                    store64(out + 16, load64(src + 16));
-                    out += 24;
-                    src += 24;
-                    while (out < end) {
-                        store64(out, load64(src));
-                        out += 8;
-                        src += 8;
-                    }
-                } else if (distance == 1) {
-                    const std::uint64_t v = 0x0101010101010101ull * *src;
-                    store64(out, v);
-                    store64(out + 8, v);
-                    store64(out + 16, v);
-                    out += 24;
-                    while (out < end) {
-                        store64(out, v);
-                        out += 8;
-                    }
-                } else if (length != 0) {
-                    // Short period: extend the pattern to span 8 bytes, then copy from one
-                    // whole number of periods back.
-                    const std::uint32_t period = distance * ((8 + distance - 1) / distance);
-                    std::uint8_t *const start = out;
-                    do {
-                        store64(out, load64(src));
-                        out += distance;
-                        src += distance;
-                    } while (out < end && static_cast<std::uint32_t>(out - start) + distance < period);
-                    while (out < end) {
-                        store64(out, load64(out - period));
-                        out += 8;
-                    }
-                }
-                out = end;
+                result = Stop::Error;
+                break;
             }
+            if (Deflate64 && length > 258) {
+                // Long Deflate64 match: hand it to the careful copy.
+                m_buf = buf;
+                m_bits = bits;
+                m_in = in;
+                m_out = out;
+                const Stop stop = copyCareful(length, distance);
+                if (stop != Stop::None)
+                    return stop;
+                out = m_out;
+                entry = next();
+                continue;
+            }
+            entry = next();
+            out = copyMatch(out, length, distance);
         }
         m_buf = buf;
         m_bits = bits;
@@ -826,9 +932,15 @@ private:
         return result;
     }
 
-    const std::uint8_t *const m_inBegin;
-    const std::uint8_t *m_in;
-    const std::uint8_t *const m_inEnd;
+    const std::span<const std::span<const std::uint8_t>> m_pieces;
+    std::vector<std::int64_t> m_starts; // offset of each piece, then the total
+    std::int64_t m_total = 0;
+    const std::uint8_t *m_window = nullptr; // the window: a piece's bytes or the bridge
+    std::int64_t m_windowAt = 0;            // its offset in the whole input
+    const std::uint8_t *m_in = nullptr;
+    const std::uint8_t *m_inEnd = nullptr;
+    bool m_last = true; // the window ends where the input ends
+    std::uint8_t m_bridge[kBridge + 8] = {};
     std::uint8_t *const m_outBegin;
     std::uint8_t *m_out;
     std::uint8_t *const m_outEnd;
@@ -856,6 +968,14 @@ std::size_t outputBound(std::size_t inputBytes, bool deflate64)
     return inputBytes * perByte + kInflateMargin + 1;
 }
 
+std::vector<std::uint8_t> join(std::span<const std::span<const std::uint8_t>> pieces)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto &piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
+}
+
 } // namespace
 
 Inflater::Inflater() = default;
@@ -866,6 +986,13 @@ Inflater &Inflater::operator=(Inflater &&) noexcept = default;
 int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
                       std::vector<std::uint8_t> &out)
 {
+    const std::span<const std::uint8_t> pieces[1] = {data};
+    return Inflate(std::span<const std::span<const std::uint8_t>>(pieces), predictedSize, deflate64, out);
+}
+
+int Inflater::Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize,
+                      bool deflate64, std::vector<std::uint8_t> &out)
+{
     // Bytes at indices 0 .. predictedSize + margin may be written. Slack past that lets the fast
     // copies overrun without checks; it is trimmed away.
     if (predictedSize > kInflateMaxPredicted) {
@@ -873,23 +1000,31 @@ int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedS
         return kInflateError;
     }
     // The input may live in out's own storage (an in-place call): keep a copy before resizing.
-    std::vector<std::uint8_t> inputCopy;
+    std::size_t inputSize = 0;
+    bool aliased = false;
     const std::uint8_t *storage = out.data();
     const std::less<const std::uint8_t *> before;
-    if (!data.empty() && storage && before(data.data(), storage + out.capacity()) &&
-        before(storage, data.data() + data.size())) {
-        inputCopy.assign(data.begin(), data.end());
-        data = inputCopy;
+    for (const auto &piece : pieces) {
+        inputSize += piece.size();
+        aliased = aliased || (!piece.empty() && storage && before(piece.data(), storage + out.capacity()) &&
+                              before(storage, piece.data() + piece.size()));
     }
-    const std::size_t capacity = std::min(predictedSize + kInflateMargin + 1, outputBound(data.size(), deflate64));
+    std::vector<std::uint8_t> inputCopy;
+    std::span<const std::uint8_t> joined[1];
+    if (aliased) {
+        inputCopy = join(pieces);
+        joined[0] = inputCopy;
+        pieces = joined;
+    }
+    const std::size_t capacity = std::min(predictedSize + kInflateMargin + 1, outputBound(inputSize, deflate64));
     constexpr std::size_t kSlack = 16;
     if (out.size() < capacity + kSlack)
         out.resize(capacity + kSlack);
-    Decoder decoder(data, out.data(), capacity, deflate64, m_fixed);
+    Decoder decoder(pieces, out.data(), capacity, deflate64, m_fixed);
     const int status = decoder.run();
     if (decoder.m_treeError) {
         showMessage("Error in tree creation (Static)");
-        out.assign(data.begin(), data.end());
+        out = join(pieces);
         return status;
     }
     std::size_t written = decoder.written();

@@ -44,6 +44,9 @@ public:
     // decoder would have left its buffer untouched.
     int Inflate(std::span<const std::uint8_t> data, std::size_t predictedSize, bool deflate64,
                 std::vector<std::uint8_t> &out);
+    // The same on a stream that lies in pieces, one after the other (the IDAT chunks of a file).
+    int Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize, bool deflate64,
+                std::vector<std::uint8_t> &out);
 
     // The fixed-code tables, null until a fixed block needed them; one object for the life of
     // the inflater once built.

@@ -12,75 +12,36 @@
 
 namespace png {
 
-// The file, read from front to back; reading past its end yields nothing.
-class LoadPNG::Source {
-public:
-    virtual ~Source() = default;
-    virtual std::uint64_t size() const = 0;
-    // Copies up to n bytes from the current position into dst; returns the count copied.
-    virtual std::size_t read(std::uint8_t *dst, std::size_t n) = 0;
-    virtual std::uint64_t position() const = 0;
-};
-
 namespace {
 
-class FileSource final : public LoadPNG::Source {
-public:
-    explicit FileSource(const std::string &name)
-    {
-        struct stat st {};
-        if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return; // missing, or a folder, a device...
-        f_ = std::fopen(name.c_str(), "rb");
-        if (f_)
-            m_size = std::uint64_t(st.st_size);
-    }
-    ~FileSource() override
-    {
-        if (f_)
-            std::fclose(f_);
-    }
-    bool ok() const { return f_ != nullptr; }
-    std::uint64_t size() const override { return m_size; }
-    std::size_t read(std::uint8_t *dst, std::size_t n) override
-    {
-        const std::size_t got = n ? std::fread(dst, 1, n, f_) : 0;
-        m_pos += got;
-        return got;
-    }
-    std::uint64_t position() const override { return m_pos; }
+constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
-private:
-    std::FILE *f_ = nullptr;
-    std::uint64_t m_size = 0, m_pos = 0;
-};
-
-class MemorySource final : public LoadPNG::Source {
-public:
-    explicit MemorySource(std::span<const std::uint8_t> b) : b_(b) {}
-    std::uint64_t size() const override { return b_.size(); }
-    std::size_t read(std::uint8_t *dst, std::size_t n) override
-    {
-        const std::size_t got = std::min(n, b_.size() - m_pos);
-        if (got)
-            std::memcpy(dst, b_.data() + m_pos, got);
-        m_pos += got;
-        return got;
+// The whole of a regular file, when its first bytes are the PNG signature; otherwise (or when
+// it cannot be read at all) just what could be read of them.
+std::vector<std::uint8_t> readPngFile(const std::string &name)
+{
+    std::vector<std::uint8_t> bytes;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return bytes; // missing, or a folder, a device...
+    std::FILE *f = std::fopen(name.c_str(), "rb");
+    if (!f)
+        return bytes;
+    bytes.resize(8);
+    bytes.resize(std::fread(bytes.data(), 1, 8, f));
+    if (bytes.size() == 8 && std::memcmp(bytes.data(), kSignature, 8) == 0 && st.st_size > 8) {
+        bytes.resize(std::size_t(st.st_size));
+        bytes.resize(8 + std::fread(bytes.data() + 8, 1, bytes.size() - 8, f));
     }
-    std::uint64_t position() const override { return m_pos; }
-
-private:
-    std::span<const std::uint8_t> b_;
-    std::size_t m_pos = 0;
-};
+    std::fclose(f);
+    return bytes;
+}
 
 std::uint32_t be32(const std::uint8_t *p)
 {
     return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 std::uint32_t be16(const std::uint8_t *p) { return std::uint32_t(p[0]) << 8 | p[1]; }
-
-constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // Index before the first 0 at or after start, or the last index when there is none.
 std::ptrdiff_t FindNul(std::span<const std::uint8_t> bytes, std::size_t start)
@@ -98,30 +59,30 @@ int rgbValue(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 int LoadPNG::OpenPNG(const std::string &filename)
 {
     resetForFile();
-    FileSource src(filename);
-    if (!src.ok()) {
-        m_errorNumber = 1; // nothing to read: handled like an empty file
-        return 0;
-    }
-    return openGuarded(src);
+    // A file that cannot be read yields no signature: ErrorNumber 1, as for an empty file.
+    return openGuarded([&] {
+        // The image data is inflated from the file's own bytes, which are released once read.
+        m_file = readPngFile(filename);
+        return std::span<const std::uint8_t>(m_file);
+    });
 }
 
 int LoadPNG::OpenPNGBytes(std::span<const std::uint8_t> file)
 {
     resetForFile();
-    MemorySource src(file);
-    return openGuarded(src);
+    return openGuarded([file] { return file; });
 }
 
 // A file whose buffers cannot be had is refused like one over the size caps: running out of
 // memory must not end the program.
-int LoadPNG::openGuarded(Source &src)
+int LoadPNG::openGuarded(const std::function<std::span<const std::uint8_t>()> &bytes)
 {
     try {
-        return open(src);
+        return open(bytes());
     } catch (const std::bad_alloc &) {
         CBitmap::CurrentBitmap.reset();
-        m_imageData = {};
+        m_imageData.clear();
+        m_file = {};
         m_refused = true;
         return 0;
     }
@@ -140,65 +101,54 @@ void LoadPNG::resetForFile()
     m_transparency.clear();
     m_background_data.clear();
     m_imageData.clear();
-    m_imageData.shrink_to_fit();
+    m_file = {};
     m_depthOverride = 0;
     m_refused = false;
 }
 
-int LoadPNG::open(Source &src)
+int LoadPNG::open(std::span<const std::uint8_t> file)
 {
-    std::uint8_t sig[8] = {};
-    src.read(sig, 8);
-    if (std::memcmp(sig, kSignature, 8) != 0) {
+    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) {
         m_errorNumber = 1;
         return 0;
     }
-    const std::uint64_t fileSize = src.size();
-    std::vector<std::uint8_t> data;
+    const std::uint64_t fileSize = file.size();
+    std::uint64_t at = 8;
     bool sawIend = false;
     for (;;) {
         if (sawIend) {
-            if (!m_imageData.empty())
+            if (imageDataSize() > 0)
                 DecodeImage();
             else
                 m_errorNumber = 4;
             return 0;
         }
-        std::uint8_t head[8];
-        if (src.read(head, 8) < 8) {
+        if (fileSize - at < 8) {
             m_errorNumber = 3;
             return 0;
         }
+        const std::uint8_t *head = file.data() + at;
+        at += 8;
         const std::uint64_t length = be32(head);
         // A length of 2^31 or more is negative in the file format's terms: treated as too long.
-        if (length >= (std::uint64_t(1) << 31) || src.position() + length >= fileSize) {
+        if (length >= (std::uint64_t(1) << 31) || at + length >= fileSize) {
             m_errorNumber = 3;
             return 0;
         }
         const std::string type(reinterpret_cast<const char *>(head + 4), 4);
-        std::uint8_t *dst;
-        if (type == "IDAT") {
-            if (m_imageData.capacity() == 0)
-                m_imageData.reserve(std::size_t(fileSize)); // IDAT data never exceeds the file
-            const std::size_t at = m_imageData.size();
-            m_imageData.resize(at + length);
-            dst = m_imageData.data() + at;
-        } else {
-            data.resize(length);
-            dst = data.data();
-        }
-        src.read(dst, length); // the length test above keeps this inside the file
-        std::uint8_t crc[4];
-        src.read(crc, 4); // not verified
+        const std::span<const std::uint8_t> data = file.subspan(std::size_t(at), std::size_t(length));
+        at = std::min(at + length + 4, fileSize); // the CRC is not verified
+        if (type == "IDAT" && !data.empty())
+            m_imageData.push_back(data);
         const std::span<const std::uint8_t> d(data);
         if (type == "IHDR") {
             readIHDR(d);
         } else if (type == "PLTE") {
-            m_palette = data;
+            m_palette.assign(d.begin(), d.end());
         } else if (type == "IEND") {
             sawIend = true;
         } else if (type == "bKGD") {
-            m_background_data = data;
+            m_background_data.assign(d.begin(), d.end());
             readBKGD();
             m_hasBkgd = true;
         } else if (type == "gAMA") {
@@ -212,10 +162,18 @@ int LoadPNG::open(Source &src)
         } else if (type == "tIME") {
             readTIME(d);
         } else if (type == "tRNS") {
-            m_transparency = data;
+            m_transparency.assign(d.begin(), d.end());
             m_haveTransparence = true;
         }
     }
+}
+
+std::size_t LoadPNG::imageDataSize() const
+{
+    std::size_t n = 0;
+    for (const auto &chunk : m_imageData)
+        n += chunk.size();
+    return n;
 }
 
 void LoadPNG::readIHDR(std::span<const std::uint8_t> d)

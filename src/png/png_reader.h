@@ -7,6 +7,7 @@
 #include "png/picture_surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,11 +64,10 @@ public:
     // reading or decoding it ran out. Nothing was drawn.
     bool Refused() const { return m_refused; }
 
-    class Source; // where the file's bytes come from
-
 private:
-    int openGuarded(Source &src);
-    int open(Source &src);
+    int openGuarded(const std::function<std::span<const std::uint8_t>()> &bytes);
+    int open(std::span<const std::uint8_t> file);
+    std::size_t imageDataSize() const;
     void resetForFile();
     void readIHDR(std::span<const std::uint8_t> d);
     void readBKGD();
@@ -75,7 +75,11 @@ private:
     void readTIME(std::span<const std::uint8_t> d);
     void DecodeImage();
 
-    std::vector<std::uint8_t> m_imageData, m_palette, m_transparency, m_background_data;
+    // The IDAT chunks' data as they lie in the file's bytes, which m_file holds when the file
+    // was read from disk.
+    std::vector<std::span<const std::uint8_t>> m_imageData;
+    std::vector<std::uint8_t> m_file;
+    std::vector<std::uint8_t> m_palette, m_transparency, m_background_data;
     Inflater m_inflater;
     int m_depthOverride = 0;
     int m_width = 0, m_height = 0, m_bitDepth = 0, m_colorType = 0, m_compression = 0, m_filter = 0,

@@ -326,6 +326,23 @@ protected:
         ASSERT_EQ(got.messages, want.messages) << "size " << size << ", stream of " << stream.size();
         ASSERT_EQ(got.out.size(), want.out.size()) << "size " << size << ", stream of " << stream.size();
         ASSERT_TRUE(got.out == want.out) << "size " << size << ", stream of " << stream.size();
+        ASSERT_EQ(inPieces(stream, size, deflate64), got) << "in pieces; size " << size << ", stream of " << stream.size();
+    }
+    // The stream cut into pieces of mixed sizes, empty ones and single bytes among them, as the
+    // IDAT chunks of a file may cut it.
+    Result inPieces(const Bytes &stream, std::size_t size, bool deflate64 = false) {
+        static constexpr std::size_t kSizes[] = {0, 1, 37, 2, 300, 1, 31, 33, 64, 0, 5, 4096, 3, 65, 16, 200};
+        std::vector<std::span<const std::uint8_t>> pieces;
+        std::size_t at = 0;
+        for (std::size_t k = stream.size() % 7; at < stream.size(); ++k) {
+            const std::size_t n = std::min(kSizes[k % std::size(kSizes)], stream.size() - at);
+            pieces.emplace_back(stream.data() + at, n);
+            at += n;
+        }
+        const int before = g_messages;
+        Bytes out;
+        const int status = inflater.Inflate(std::span<const std::span<const std::uint8_t>>(pieces), size, deflate64, out);
+        return {status, out, g_messages - before};
     }
 
     png::Inflater inflater;
@@ -867,6 +884,7 @@ TEST_F(InflateTest, EveryPngSuiteImageDataStream) {
         const Result got = fast(raw, want.size());
         EXPECT_EQ(got.status, 0);
         EXPECT_TRUE(got.out == want);
+        EXPECT_EQ(inPieces(raw, want.size()), got);
         expectSame(raw, want.size());
         ++checked;
     }

@@ -184,3 +184,34 @@ TEST(DecoderMemory, RunningOutOfMemoryRefusesTheFile)
     EXPECT_EQ(png::CBitmap::CurrentBitmap->row(0)[0], 0x80);
     png::CBitmap::CurrentBitmap.reset();
 }
+
+// The image data is inflated from the IDAT chunks where they lie in the file's bytes: no copy
+// of it is joined first, so a file of noise (which deflate cannot shrink) takes the inflated
+// rows and little else.
+TEST(DecoderMemory, ImageDataIsInflatedStraightFromTheChunks)
+{
+    constexpr int kSide = 1024;
+    const std::int64_t rowBytes = png::RowBytes(kSide, 24);
+    Bytes raw(std::size_t(rowBytes * kSide));
+    std::uint32_t x = 1;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        x = x * 1664525u + 1013904223u;
+        raw[i] = i % std::size_t(rowBytes) == 0 ? 0 : std::uint8_t(x >> 24);
+    }
+    const Bytes compressed = pngtest::zlibCompress(raw);
+    ASSERT_GT(compressed.size(), raw.size());
+    const Bytes file = pngtest::file(pngtest::ihdr(kSide, kSide, 8, 2), compressed, {}, 8192);
+    LoadPNG loader;
+    png::CBitmap::CurrentBitmap.reset();
+    EXPECT_LT(peakOf([&] { loader.OpenPNGBytes(file); }), raw.size() + raw.size() / 8);
+    ASSERT_TRUE(png::CBitmap::CurrentBitmap);
+    const png::Bitmap &b = *png::CBitmap::CurrentBitmap;
+    for (int y : {0, kSide / 2, kSide - 1}) // BGR from RGB, top row first
+        for (int px : {0, kSide - 1}) {
+            const std::uint8_t *rgb = &raw[std::size_t(y * rowBytes + 1 + 3 * px)];
+            const std::uint8_t *bgr = b.row(y) + 3 * px;
+            ASSERT_EQ(bgr[0], rgb[2]);
+            ASSERT_EQ(bgr[2], rgb[0]);
+        }
+    png::CBitmap::CurrentBitmap.reset();
+}
