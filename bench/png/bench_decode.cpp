@@ -267,6 +267,11 @@ int main(int argc, char **argv)
             decodeOurs(paths[i]);
             ours[i].push_back(now() - t);
             png::CBitmap::CurrentBitmap.reset();
+            if (std::getenv("QM_BENCH_OURS_ONLY")) { // for profiling
+                libpng[i].push_back(1);
+                spng[i].push_back(1);
+                continue;
+            }
             t = now();
             std::uint8_t *a = decodeLibpng(paths[i]);
             libpng[i].push_back(now() - t);

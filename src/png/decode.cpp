@@ -450,7 +450,7 @@ std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
             buf.insert(buf.end(), piece.begin(), piece.end());
     }
     s.m_imageData.clear();
-    s.m_file = {};
+    std::vector<u8>().swap(s.m_file);
     return buf;
 }
 

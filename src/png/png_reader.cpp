@@ -82,7 +82,7 @@ int LoadPNG::openGuarded(const std::function<std::span<const std::uint8_t>()> &b
     } catch (const std::bad_alloc &) {
         CBitmap::CurrentBitmap.reset();
         m_imageData.clear();
-        m_file = {};
+        std::vector<std::uint8_t>().swap(m_file);
         m_refused = true;
         return 0;
     }
@@ -101,7 +101,7 @@ void LoadPNG::resetForFile()
     m_transparency.clear();
     m_background_data.clear();
     m_imageData.clear();
-    m_file = {};
+    std::vector<std::uint8_t>().swap(m_file);
     m_depthOverride = 0;
     m_refused = false;
 }

@@ -115,6 +115,37 @@ void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
         out[i] = u8(src[i] + paeth(left, prior[i], ul));
     }
 }
+
+// Sub and Average a whole pixel a step, the left pixel kept in a register: the byte-wise loops
+// wait on the store of the byte they have just written. Loads and stores are whole, as in
+// paethSimd.
+template <int B, bool Average>
+void leftSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    constexpr std::size_t W = B <= 4 ? 4 : 8;
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i a = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + W <= n; i += B) {
+        const __m128i x = W == 4 ? load4(src + i) : load8(src + i);
+        if constexpr (Average) {
+            const __m128i b = W == 4 ? load4(prior + i) : load8(prior + i);
+            // (a + b) >> 1: the rounded-up mean less the bit it rounded up by.
+            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            a = _mm_add_epi8(x, mean);
+        } else {
+            a = _mm_add_epi8(x, a);
+        }
+        if constexpr (W == 4)
+            store4(out + i, a);
+        else
+            store8(out + i, a);
+    }
+    for (; i < n; ++i) {
+        const int left = i >= std::size_t(B) ? out[i - B] : 0;
+        out[i] = u8(src[i] + (Average ? (left + prior[i]) >> 1 : left));
+    }
+}
 #endif
 
 template <int B>
@@ -122,6 +153,14 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
     switch (type) {
     case 1:
+#if defined(__SSE2__)
+        if constexpr (B >= 3) {
+            if (out != src) {
+                leftSimd<B, false>(src, prior, out, n);
+                break;
+            }
+        }
+#endif
         sub<B>(src, out, n);
         break;
     case 2:
@@ -129,6 +168,14 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
             out[i] = u8(src[i] + prior[i]);
         break;
     case 3:
+#if defined(__SSE2__)
+        if constexpr (B >= 3) {
+            if (out != src) {
+                leftSimd<B, true>(src, prior, out, n);
+                break;
+            }
+        }
+#endif
         avg<B>(src, prior, out, n);
         break;
     case 4:
