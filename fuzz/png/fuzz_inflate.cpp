@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (status != 0 && status != -1 && status != -2)
         std::abort();
     if (out.size() > predicted + png::kInflateMargin + 1 && out.size() != stream.size())
+        std::abort();
+
+    // In pieces, as the IDAT chunks of a file cut it: the same result. The piece sizes come
+    // from the stream's own bytes, so the fuzzer varies them too.
+    std::vector<std::span<const std::uint8_t>> pieces;
+    for (std::size_t at = 0, k = 0; at < stream.size(); ++k) {
+        const std::size_t wanted = k % 3 == 2 ? 0 : 1 + stream[k % stream.size()] % 69; // some empty
+        const std::size_t n = std::min(wanted, stream.size() - at);
+        pieces.push_back(stream.subspan(at, n));
+        at += n;
+    }
+    std::vector<std::uint8_t> pieced;
+    if (inflater.Inflate(std::span<const std::span<const std::uint8_t>>(pieces), predicted, deflate64, pieced) != status ||
+        pieced != out)
         std::abort();
 
     // In place, as the reader may call it: the same result.

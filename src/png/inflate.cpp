@@ -35,7 +35,9 @@ void showMessage(const char *text)
         handler(text);
 }
 
-// Table entry: bits 0-7 bits to consume; bits 8-11 extra bits (lengths, distances), the index
+// Table entry: bits 0-7 bits to consume (for lengths and distances the code and its extra
+// bits together, so that the fast loop takes both with one shift); bits 8-11 extra bits
+// (lengths, distances), the index
 // bits of a second-level table, or for literals the length of the first code; bits 12-13
 // number of literals (a root entry may hold two short literal codes); bit 14 second level;
 // bit 15 end of block; bits 16-31 value (literals, length base, distance base or second-level
@@ -105,11 +107,12 @@ constexpr EntryTemplates makeTemplates()
 constexpr EntryTemplates kTemplates = makeTemplates();
 
 // A literal's entry also holds its length in the field that a literal pair uses for the first
-// code, so that a careful decoder can take just one literal from either.
+// code, so that a careful decoder can take just one literal from either. Other entries count
+// their extra bits in the bits to consume.
 std::uint32_t makeEntry(std::uint32_t tmpl, int length)
 {
     const auto n = static_cast<std::uint32_t>(length);
-    return tmpl | n | (tmpl & kLiteral ? n << kFieldShift : 0);
+    return tmpl | (n + static_cast<std::uint32_t>(fieldBits(tmpl))) | (tmpl & kLiteral ? n << kFieldShift : 0);
 }
 
 } // namespace
@@ -594,7 +597,8 @@ private:
             m_lookAhead = std::max(m_lookAhead, consumed() + table.longest);
         }
         entry = lookup(table);
-        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry); // one literal only
+        // One literal only; of a length or distance the code, its extra bits read after it.
+        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry) - fieldBits(entry);
         m_buf >>= n;
         m_bits -= n;
         return true;
@@ -794,12 +798,34 @@ private:
         }
     }
 
+    // The fast loop, compiled a second time for processors with BMI2, whose shifts by a
+    // register count take one step without touching the flags: the decoder's critical path is
+    // a chain of such shifts and table loads.
+    template <bool Deflate64>
+    Stop fastLoop()
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool bmi2 = __builtin_cpu_supports("bmi2");
+        if (bmi2)
+            return fastLoopBmi2<Deflate64>();
+#endif
+        return fastLoopBody<Deflate64>();
+    }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    template <bool Deflate64>
+    __attribute__((target("bmi2"))) Stop fastLoopBmi2()
+    {
+        return fastLoopBody<Deflate64>();
+    }
+#endif
+
     // Decodes while at least kFastInput bytes of input and kFastOutput bytes of output room
     // remain. Returns None at the end of the block, Leave when a margin runs out (the caller
     // continues carefully), Error for a distance before the start of the output, Limit when a
     // long Deflate64 match reaches the output limit.
     template <bool Deflate64>
-    Stop fastLoop()
+    __attribute__((always_inline)) inline Stop fastLoopBody()
     {
         const std::uint32_t *lit = m_litLen->entries.data();
         const std::uint32_t *dst = m_dist->entries.data();
@@ -870,12 +896,14 @@ private:
                 result = Stop::None;
                 break;
             }
-            const int lengthCode = codeBits(entry);
+            // The extra bits are read from the bits as they were, beside the one shift that
+            // takes the code and them.
+            const int lengthBits = codeBits(entry);
             const int extraBits = fieldBits(entry);
-            buf >>= lengthCode;
-            std::uint32_t length = (entry >> 16) + static_cast<std::uint32_t>(buf & lowMask(extraBits));
-            buf >>= extraBits;
-            bits -= lengthCode + extraBits;
+            std::uint32_t length = (entry >> 16) + (static_cast<std::uint32_t>(buf & lowMask(lengthBits)) >>
+                                                    (lengthBits - extraBits));
+            buf >>= shiftBits(entry);
+            bits -= lengthBits;
             if (Deflate64 && length == 258) {
                 // Up to 16 more bits: top up (bits >= 56 - 20 here).
                 buf |= load64(in) << bits;
@@ -893,12 +921,11 @@ private:
             std::uint32_t dentry = dst[buf & distMask];
             if (dentry & kSubtable)
                 dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
-            const int dCodeBits = codeBits(dentry);
-            const int dExtraBits = fieldBits(dentry);
-            buf >>= dCodeBits;
-            const std::uint32_t distance = (dentry >> 16) + static_cast<std::uint32_t>(buf & lowMask(dExtraBits));
-            buf >>= dExtraBits;
-            bits -= dCodeBits + dExtraBits;
+            const int distBits = codeBits(dentry);
+            const std::uint32_t distance = (dentry >> 16) + (static_cast<std::uint32_t>(buf & lowMask(distBits)) >>
+                                                             (distBits - fieldBits(dentry)));
+            buf >>= shiftBits(dentry);
+            bits -= distBits;
 
             const std::size_t produced = static_cast<std::size_t>(out - m_outBegin);
             if (distance > produced) [[unlikely]] {
