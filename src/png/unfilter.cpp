@@ -151,16 +151,21 @@ void leftSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 template <int B>
 void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
+#if defined(__SSE2__)
+    if constexpr (B >= 3) {
+        if (out != src && (type == 1 || type == 3 || type == 4)) {
+            if (type == 1)
+                leftSimd<B, false>(src, prior, out, n);
+            else if (type == 3)
+                leftSimd<B, true>(src, prior, out, n);
+            else
+                paethSimd<B>(src, prior, out, n);
+            return;
+        }
+    }
+#endif
     switch (type) {
     case 1:
-#if defined(__SSE2__)
-        if constexpr (B >= 3) {
-            if (out != src) {
-                leftSimd<B, false>(src, prior, out, n);
-                break;
-            }
-        }
-#endif
         sub<B>(src, out, n);
         break;
     case 2:
@@ -168,25 +173,9 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
             out[i] = u8(src[i] + prior[i]);
         break;
     case 3:
-#if defined(__SSE2__)
-        if constexpr (B >= 3) {
-            if (out != src) {
-                leftSimd<B, true>(src, prior, out, n);
-                break;
-            }
-        }
-#endif
         avg<B>(src, prior, out, n);
         break;
     case 4:
-#if defined(__SSE2__)
-        if constexpr (B >= 3) {
-            if (out != src) {
-                paethSimd<B>(src, prior, out, n);
-                break;
-            }
-        }
-#endif
         paethRow<B>(src, prior, out, n);
         break;
     default:
