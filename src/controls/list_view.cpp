@@ -114,7 +114,12 @@ public:
         endResetModel();
     }
 
-    void setPictures(ImageList *list) { m_pictures = list; }
+    // The list whose pictures show, looked up by the items' large or small keys.
+    void setPictures(ImageList *list, bool large)
+    {
+        m_pictures = list;
+        m_large = large;
+    }
 
     std::vector<Item> items;
     QList<ListView::ColumnHeader> headers;
@@ -128,11 +133,8 @@ private:
         return p.isNull() ? QVariant() : QVariant(p);
     }
 
-public:
-    bool m_large = true;
-
-private:
     QPointer<ImageList> m_pictures;
+    bool m_large = true;
     QTimer m_flushTimer;
     int m_shown = 0;
 };
@@ -162,7 +164,7 @@ ListView::ListView(QWidget *parent)
         connect(v, &QAbstractItemView::doubleClicked, this, &ListView::DblClick);
     connect(m_model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { measureNames(first, last); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_widestName = 0; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListView::remeasure);
     setView(lvwIcon);
 }
 
@@ -269,8 +271,7 @@ void ListView::setView(View view)
 {
     m_view = view;
     const bool large = view == lvwIcon;
-    m_model->m_large = large;
-    m_model->setPictures(large ? m_icons.data() : m_smallIcons.data());
+    m_model->setPictures(large ? m_icons.data() : m_smallIcons.data(), large);
     if (view == lvwReport) {
         m_stack->setCurrentWidget(m_reportView);
     } else {
@@ -315,10 +316,17 @@ void ListView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_advances.clear();
-        m_widestName = 0;
-        if (m_model->rowCount() > 0)
-            measureNames(0, m_model->rowCount() - 1);
+        remeasure();
     }
+}
+
+void ListView::remeasure()
+{
+    m_widestName = 0;
+    if (m_model->rowCount() > 0)
+        measureNames(0, m_model->rowCount() - 1);
+    else
+        updateListGrid();
 }
 
 void ListView::updateListGrid()

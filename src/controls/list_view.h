@@ -92,6 +92,7 @@ private:
     void bind(QPointer<ImageList> &slot, ImageList *list);
     void applyColumnWidths();
     void measureNames(int first, int last);
+    void remeasure();
     void updateListGrid();
 
     ListViewModel *m_model;
