@@ -4,6 +4,7 @@
 #include "support/file_systems.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -137,6 +138,20 @@ TEST(IniWriteFailure, FullDiskLeavesTheOldFileWhole)
     disk.fill();
     EXPECT_FALSE(platform::Ini::write(path, "a", "k", QString(5000, 'v')));
     EXPECT_EQ(readFile(path), "[a]\r\nk=1\r\n");
+}
+
+TEST(IniWriteFailure, ReadOnlyFolderLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("program"));
+    const QString path = dir.filePath("program/config.ini");
+    writeFile(path, "[a]\r\nk=1\r\n");
+    testing_support::ReadOnly readOnly(dir.filePath("program"));
+    if (!readOnly.active())
+        GTEST_SKIP() << "this file system cannot make a folder read-only";
+    EXPECT_FALSE(platform::Ini::write(path, "a", "k", "2"));
+    EXPECT_EQ(readFile(path), "[a]\r\nk=1\r\n");
+    EXPECT_EQ(QDir(dir.filePath("program")).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"});
 }
 
 // A file that exists but cannot be read is never taken for an empty one and written over.
