@@ -14,10 +14,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// Processor time of this thread: what the moves cost, whatever else the machine runs.
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // Counts the pixels painted in the picture box.
 class PaintCounter : public QObject {
@@ -59,23 +68,25 @@ int main(int argc, char **argv)
     PaintCounter counter;
     tool.Picture1->installEventFilter(&counter);
 
-    const double t0 = now();
+    const double t0 = now(), c0 = cpuNow();
     for (int i = 0; i < moves; ++i) {
         move(tool, pointerAt(i));
         QApplication::processEvents(); // the paint that follows the move
     }
-    const double lines = (now() - t0) / moves;
+    const double lines = (now() - t0) / moves, linesCpu = (cpuNow() - c0) / moves;
     const double linePixels = double(counter.pixels) / moves;
 
     counter.pixels = 0;
-    const double t1 = now();
+    const double t1 = now(), c1 = cpuNow();
     for (int i = 0; i < moves; ++i) {
         move(tool, pointerAt(i));
         tool.Picture1->repaint();
         QApplication::processEvents();
     }
-    const double whole = (now() - t1) / moves;
-    std::printf("per move: %.1f us, %.0f box pixels painted (whole-box repaint: %.1f us, %.0f pixels)\n",
-                lines * 1e6, linePixels, whole * 1e6, double(counter.pixels) / moves);
+    const double whole = (now() - t1) / moves, wholeCpu = (cpuNow() - c1) / moves;
+    std::printf("crosshair:         %7.1f us a move (%6.1f us processor), %6.0f box pixels painted\n", lines * 1e6,
+                linesCpu * 1e6, linePixels);
+    std::printf("whole-box repaint: %7.1f us a move (%6.1f us processor), %6.0f box pixels painted\n", whole * 1e6,
+                wholeCpu * 1e6, double(counter.pixels) / moves);
     return 0;
 }
