@@ -130,8 +130,9 @@ TEST(CommonDialog, NeitherDialogDeletesOrRenamesAFile)
             EXPECT_TRUE(QFile::exists(victim)) << (save ? "save" : "open");
             EXPECT_EQ(list->viewport()->findChild<QLineEdit *>(), nullptr);  // no name being edited
             for (const char *name : {"qt_delete_action", "qt_rename_action"})
-                if (auto *action = shown.findChild<QAction *>(name))
+                if (auto *action = shown.findChild<QAction *>(name)) {
                     EXPECT_FALSE(action->isVisible() && action->isEnabled() && !shown.testOption(QFileDialog::ReadOnly));
+                }
             if (save) {
                 auto *newFolder = shown.findChild<QToolButton *>("newFolderButton");
                 ASSERT_NE(newFolder, nullptr);

@@ -274,8 +274,9 @@ TEST_F(FileCommands, GuardarThatCannotWriteSaysWhy)
         ASSERT_EQ(boxes.calls().size(), before + 1) << row.path.toStdString();
         const QString text = boxes.calls().back().text;
         EXPECT_TRUE(text.startsWith("No se pudo guardar el archivo:\n" + row.path + "\n")) << text.toStdString();
-        if (!row.reason.isEmpty())
+        if (!row.reason.isEmpty()) {
             EXPECT_TRUE(text.endsWith("\n" + row.reason)) << text.toStdString();
+        }
         EXPECT_FALSE(text.section('\n', 2).isEmpty());
         EXPECT_EQ(boxes.calls().back().title, "Qmark");
         EXPECT_TRUE(active(main)->Modified);
