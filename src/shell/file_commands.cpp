@@ -101,9 +101,11 @@ bool MDIForm1::preparePrinter(const frmDocumento &doc)
     }
     controls::DocumentPrinter &out = printer();
     out.setDocName(doc.windowTitle());
-    // Without a printer the document goes to a PDF file, named after it, beside it.
+    // Without a printer the document goes to a PDF file named after it, beside it; a new one
+    // into the current folder, or the home folder where that cannot be written.
     if (!targets.printers) {
-        const QFileInfo file(doc.FilePath.isEmpty() ? QDir::current().filePath(doc.windowTitle()) : doc.FilePath);
+        const QString folder = QFileInfo(QDir::currentPath()).isWritable() ? QDir::currentPath() : QDir::homePath();
+        const QFileInfo file(doc.FilePath.isEmpty() ? QDir(folder).filePath(doc.windowTitle()) : doc.FilePath);
         out.setOutputFileName(file.absolutePath() + '/' + file.completeBaseName() + ".pdf");
     }
     return true;
