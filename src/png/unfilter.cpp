@@ -119,32 +119,38 @@ void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 // Sub and Average a whole pixel a step, the left pixel kept in a register: the byte-wise loops
 // wait on the store of the byte they have just written. Loads and stores are whole, as in
 // paethSimd.
-template <int B, bool Average>
-void leftSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+template <int B>
+void subSimd(const u8 *src, u8 *out, std::size_t n)
 {
     constexpr std::size_t W = B <= 4 ? 4 : 8;
-    const __m128i one = _mm_set1_epi8(1);
     __m128i a = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + W <= n; i += B) {
-        const __m128i x = W == 4 ? load4(src + i) : load8(src + i);
-        if constexpr (Average) {
-            const __m128i b = W == 4 ? load4(prior + i) : load8(prior + i);
-            // (a + b) >> 1: the rounded-up mean less the bit it rounded up by.
-            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-            a = _mm_add_epi8(x, mean);
-        } else {
-            a = _mm_add_epi8(x, a);
-        }
-        if constexpr (W == 4)
-            store4(out + i, a);
-        else
-            store8(out + i, a);
+        a = _mm_add_epi8(W == 4 ? load4(src + i) : load8(src + i), a);
+        W == 4 ? store4(out + i, a) : store8(out + i, a);
     }
-    for (; i < n; ++i) {
-        const int left = i >= std::size_t(B) ? out[i - B] : 0;
-        out[i] = u8(src[i] + (Average ? (left + prior[i]) >> 1 : left));
+    for (; i < n; ++i)
+        out[i] = u8(src[i] + (i >= std::size_t(B) ? out[i - B] : 0));
+}
+
+// Average keeps the complement of the left pixel: with ~a and ~b, (a + b) >> 1 is
+// ~avg(~a, ~b) for the rounding-up mean avg, so the next complement is avg(~a, ~b) - x, two
+// steps a pixel on the chain through the left pixel.
+template <int B>
+void avgSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    constexpr std::size_t W = B <= 4 ? 4 : 8;
+    const __m128i ones = _mm_set1_epi8(-1);
+    __m128i na = ones; // the complement of a left pixel of zeros
+    std::size_t i = 0;
+    for (; i + W <= n; i += B) {
+        const __m128i nb = _mm_xor_si128(W == 4 ? load4(prior + i) : load8(prior + i), ones);
+        na = _mm_sub_epi8(_mm_avg_epu8(na, nb), W == 4 ? load4(src + i) : load8(src + i));
+        const __m128i a = _mm_xor_si128(na, ones);
+        W == 4 ? store4(out + i, a) : store8(out + i, a);
     }
+    for (; i < n; ++i)
+        out[i] = u8(src[i] + (((i >= std::size_t(B) ? out[i - B] : 0) + prior[i]) >> 1));
 }
 #endif
 
@@ -155,9 +161,9 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
     if constexpr (B >= 3) {
         if (out != src && (type == 1 || type == 3 || type == 4)) {
             if (type == 1)
-                leftSimd<B, false>(src, prior, out, n);
+                subSimd<B>(src, out, n);
             else if (type == 3)
-                leftSimd<B, true>(src, prior, out, n);
+                avgSimd<B>(src, prior, out, n);
             else
                 paethSimd<B>(src, prior, out, n);
             return;
