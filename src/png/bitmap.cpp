@@ -56,7 +56,7 @@ std::vector<RGBQuad> tableOf(const std::array<RGBQuad, N> &t, int colorsUsed)
     return {t.begin(), t.begin() + std::ptrdiff_t(n)};
 }
 
-void makeCurrent(int bits, std::vector<std::uint8_t> &&pixels, int width, int height, bool rowsTopDown,
+void makeCurrent(int bits, PixelBuffer &&pixels, int width, int height, bool rowsTopDown,
                  int colorsUsed)
 {
     CurrentBitmap.reset();
@@ -164,17 +164,17 @@ std::vector<std::uint8_t> MakeGrayPalette(int bitDepth, bool toEightBit)
 void CreateDIB1(std::vector<std::uint8_t> pixels, int width, int height, bool topDown, int colorsUsed)
 {
     fillHeader(BitmapInfo1.bmiHeader, width, height, topDown, 1, colorsUsed);
-    makeCurrent(1, std::move(pixels), width, height, topDown, colorsUsed);
+    makeCurrent(1, PixelBuffer(pixels.begin(), pixels.end()), width, height, topDown, colorsUsed);
 }
 void CreateDIB4(std::vector<std::uint8_t> pixels, int width, int height, bool topDown, int colorsUsed)
 {
     fillHeader(BitmapInfo4.bmiHeader, width, height, topDown, 4, colorsUsed);
-    makeCurrent(4, std::move(pixels), width, height, topDown, colorsUsed);
+    makeCurrent(4, PixelBuffer(pixels.begin(), pixels.end()), width, height, topDown, colorsUsed);
 }
 void CreateDIB8(std::vector<std::uint8_t> pixels, int width, int height, bool topDown, int colorsUsed)
 {
     fillHeader(BitmapInfo8.bmiHeader, width, height, topDown, 8, colorsUsed);
-    makeCurrent(8, std::move(pixels), width, height, topDown, colorsUsed);
+    makeCurrent(8, PixelBuffer(pixels.begin(), pixels.end()), width, height, topDown, colorsUsed);
 }
 void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height, bool topDown, int mode)
 {
@@ -182,10 +182,10 @@ void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height,
         return;
     const int bits = mode == 0 ? 32 : 24;
     fillHeader(headerFor(bits), width, height, topDown, bits, 0);
-    makeCurrent(bits, std::move(pixels), width, height, topDown, 0);
+    makeCurrent(bits, PixelBuffer(pixels.begin(), pixels.end()), width, height, topDown, 0);
 }
 
-void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height, bool topDownHeader,
+void AdoptTopDownRows(int bits, PixelBuffer &&pixels, int width, int height, bool topDownHeader,
                       int colorsUsed)
 {
     fillHeader(headerFor(bits), width, height, topDownHeader, bits, colorsUsed);

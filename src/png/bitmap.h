@@ -3,6 +3,8 @@
 // Plain C++, no Qt; drawing the bitmap into a picture box lives in bitmap_draw.h.
 #pragma once
 
+#include "png/pixel_buffer.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +46,7 @@ struct BitmapInfo {
 struct Bitmap {
     int width = 0, height = 0, bits = 0;
     std::size_t stride = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBuffer pixels;
     std::vector<RGBQuad> colors; // the colour table for 1, 4 and 8 bits
     const std::uint8_t *row(int y) const { return pixels.data() + std::size_t(y) * stride; }
 };
@@ -78,7 +80,7 @@ void CreateTrueColorDIB(std::vector<std::uint8_t> pixels, int width, int height,
 
 // Builder for pixels whose rows already lie top row first, whatever the header says: the
 // decoder writes its rows in their final place, so the flip of a bottom-up bitmap costs nothing.
-void AdoptTopDownRows(int bits, std::vector<std::uint8_t> &&pixels, int width, int height, bool topDownHeader,
+void AdoptTopDownRows(int bits, PixelBuffer &&pixels, int width, int height, bool topDownHeader,
                       int colorsUsed);
 
 // Twip conversions at tpp twips a pixel (rounded to whole, halves to even); twips beyond the

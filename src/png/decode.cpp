@@ -303,10 +303,10 @@ struct DecodeAccess {
     static void decode(LoadPNG &s);
     static Plan makePlan(LoadPNG &s);
     static void loadTransparency(LoadPNG &s, Plan &p);
-    static std::vector<u8> inflate(LoadPNG &s, i64 expected);
-    static std::vector<u8> decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+    static PixelBuffer inflate(LoadPNG &s, i64 expected);
+    static PixelBuffer decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, PixelBuffer buf,
                                       Background *bg);
-    static std::vector<u8> decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf, Background *bg);
+    static PixelBuffer decodeAdam7(const Plan &p, const Geometry &g, PixelBuffer buf, Background *bg);
     static void setPalette(LoadPNG &s, const Plan &p);
 };
 
@@ -336,14 +336,14 @@ void DecodeAccess::decode(LoadPNG &s)
 
     Plan p = makePlan(s);
     loadTransparency(s, p);
-    std::vector<u8> buf = inflate(s, expected);
+    PixelBuffer buf = inflate(s, expected);
     const Geometry g{W, H, bits, L, DIBStride(W, p.outBits), BytesPerPixel(bits)};
     std::optional<Background> bg;
     if (p.blend)
         bg.emplace(s.m_background, s.m_ownBkgndColor != 0 ? s.m_ownBkgndColor : s.m_bkgdColor, W, H, s.x_,
                    s.y_);
     Background *bgp = bg ? &*bg : nullptr;
-    std::vector<u8> out = s.m_interlacing == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
+    PixelBuffer out = s.m_interlacing == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
                                                : decodeRows(s, p, g, std::move(buf), bgp);
 
     s.m_depthOverride = p.mode == Mode::PackedCopy ? 0 : p.outBits;
@@ -432,7 +432,7 @@ void DecodeAccess::loadTransparency(LoadPNG &s, Plan &p)
 // The image data after its 2-byte zlib header, inflated straight from the chunks when the
 // compression method is 0 (the status is not consulted); the file's bytes are released once
 // they are read.
-std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
+PixelBuffer DecodeAccess::inflate(LoadPNG &s, i64 expected)
 {
     std::vector<std::span<const u8>> pieces;
     std::size_t skip = 2;
@@ -442,7 +442,7 @@ std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
         if (chunk.size() > drop)
             pieces.push_back(chunk.subspan(drop));
     }
-    std::vector<u8> buf;
+    PixelBuffer buf;
     if (s.m_compression == 0) {
         s.m_inflater.Inflate(std::span<const std::span<const u8>>(pieces), std::size_t(expected), false, buf);
     } else {
@@ -456,13 +456,13 @@ std::vector<u8> DecodeAccess::inflate(LoadPNG &s, i64 expected)
 
 // Stored rows one after another: each is unfiltered into a row buffer and converted into its
 // bitmap row, over the inflated data itself when bitmap rows are no longer than stored rows.
-std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, std::vector<u8> buf,
+PixelBuffer DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, PixelBuffer buf,
                                          Background *bg)
 {
     const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
     const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
     const bool inPlace = S <= L && i64(buf.size()) >= H * L;
-    std::vector<u8> out;
+    PixelBuffer out;
     if (inPlace)
         out = std::move(buf);
     else
@@ -504,12 +504,12 @@ std::vector<u8> DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geomet
 
 // The seven passes in order, each row unfiltered against the previous row of its pass and its
 // pixels converted straight into their columns of the bitmap.
-std::vector<u8> DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, std::vector<u8> buf,
+PixelBuffer DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, PixelBuffer buf,
                                           Background *bg)
 {
     const i64 W = g.width, H = g.height, S = g.stride;
     StoredRows in(buf.data(), i64(buf.size()), g.stored);
-    std::vector<u8> out(std::size_t(S * H), 0);
+    PixelBuffer out(std::size_t(S * H), 0);
     std::vector<u8> rows(std::size_t(2 * g.stored));
     u8 *cur = rows.data(), *prior = rows.data() + g.stored;
     i64 at = 0;

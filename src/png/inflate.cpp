@@ -1020,6 +1020,19 @@ int Inflater::Inflate(std::span<const std::uint8_t> data, std::size_t predictedS
 int Inflater::Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize,
                       bool deflate64, std::vector<std::uint8_t> &out)
 {
+    return inflateInto(pieces, predictedSize, deflate64, out);
+}
+
+int Inflater::Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize,
+                      bool deflate64, PixelBuffer &out)
+{
+    return inflateInto(pieces, predictedSize, deflate64, out);
+}
+
+template <class Buffer>
+int Inflater::inflateInto(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize,
+                          bool deflate64, Buffer &out)
+{
     // Bytes at indices 0 .. predictedSize + margin may be written. Slack past that lets the fast
     // copies overrun without checks; it is trimmed away.
     if (predictedSize > kInflateMaxPredicted) {
@@ -1051,7 +1064,8 @@ int Inflater::Inflate(std::span<const std::span<const std::uint8_t>> pieces, std
     const int status = decoder.run();
     if (decoder.m_treeError) {
         showMessage("Error in tree creation (Static)");
-        out = join(pieces);
+        const std::vector<std::uint8_t> input = join(pieces);
+        out.assign(input.begin(), input.end());
         return status;
     }
     std::size_t written = decoder.written();

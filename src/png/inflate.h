@@ -1,6 +1,8 @@
 // DEFLATE decoder of the PNG reader (IDAT data and zTXt text). Plain C++, no Qt.
 #pragma once
 
+#include "png/pixel_buffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,12 +49,19 @@ public:
     // The same on a stream that lies in pieces, one after the other (the IDAT chunks of a file).
     int Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize, bool deflate64,
                 std::vector<std::uint8_t> &out);
+    // The same into a buffer whose bytes are not zeroed before they are written.
+    int Inflate(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize, bool deflate64,
+                PixelBuffer &out);
 
     // The fixed-code tables, null until a fixed block needed them; one object for the life of
     // the inflater once built.
     const HuffmanTables *fixedTables() const { return m_fixed.get(); }
 
 private:
+    template <class Buffer>
+    int inflateInto(std::span<const std::span<const std::uint8_t>> pieces, std::size_t predictedSize,
+                    bool deflate64, Buffer &out);
+
     std::unique_ptr<HuffmanTables> m_fixed; // built by the first fixed block, then reused
 };
 
