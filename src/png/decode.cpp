@@ -509,7 +509,12 @@ PixelBuffer DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, PixelBuf
 {
     const i64 W = g.width, H = g.height, S = g.stride;
     StoredRows in(buf.data(), i64(buf.size()), g.stored);
-    PixelBuffer out(std::size_t(S * H), 0);
+    // Every pixel lies in one pass and is written there (rows past a short stream's end
+    // decode as zero bytes), so only the row padding needs clearing.
+    PixelBuffer out(std::size_t(S * H));
+    const i64 written = rowPixelBytes(p, W, g.stored);
+    for (i64 y = 0; y < H; ++y)
+        std::memset(out.data() + y * S + written, 0, std::size_t(S - written));
     std::vector<u8> rows(std::size_t(2 * g.stored));
     u8 *cur = rows.data(), *prior = rows.data() + g.stored;
     i64 at = 0;
