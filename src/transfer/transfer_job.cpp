@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using platform::CopyResult;
 
-// Hidden folders beside the games: a transfer being built, an old game on its way out.
+// Hidden folders beside the games: a transfer being built, an old game on its way out. The
+// latter ends in "-<game's name>", so that one kept aside by an interrupted swap can go back.
 constexpr const char *kStagingPrefix = ".quillmark-nuevo-";
 constexpr const char *kOldPrefix = ".quillmark-anterior-";
 
@@ -65,6 +66,8 @@ public:
     {
         const QString game = locateGameParent();
         if (game.isEmpty())
+            return m_outcome;
+        if (!restoreKeptAside(game))
             return m_outcome;
         removeLeftovers(game);
         if (!makeStagingFolder(game))
@@ -116,8 +119,34 @@ private:
         return game;
     }
 
-    // What an interrupted transfer left: hidden folders beside the games, partial files in
-    // this script's folder.
+    // A swap cut short between its two renames leaves an old game only aside: it goes back
+    // under its own name while that name is free. False (everything failed) when it cannot.
+    bool restoreKeptAside(const QString &game)
+    {
+        const QDir parent(game);
+        static const QRegularExpression aside(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(kOldPrefix) + "[0-9a-f]+-(.+)"));
+        for (const QString &entry : parent.entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+            const QRegularExpressionMatch match = aside.match(entry);
+            if (!match.hasMatch())
+                continue;
+            const QString name = match.captured(1);
+            // The file system's own rule of case decides whether the name is taken.
+            const QFileInfo taken(parent.filePath(name));
+            if (taken.exists() || taken.isSymLink())
+                continue;
+            std::error_code e;
+            fs::rename(nativePath(parent.filePath(entry)), nativePath(parent.filePath(name)), e);
+            if (e) {
+                failRest(QStringLiteral("no se pudo recuperar la carpeta anterior de %1: %2").arg(name, failureReason(e)));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // What an interrupted transfer left: hidden folders beside the games (an old game only
+    // once its folder is back), partial files in this script's folder.
     void removeLeftovers(const QString &game)
     {
         std::error_code e;
@@ -168,7 +197,7 @@ private:
         if (!existing.isEmpty() && fs::is_symlink(fs::symlink_status(nativePath(existing), e))) {
             fs::remove(nativePath(existing), e);
         } else if (!existing.isEmpty()) {
-            aside = hiddenName(game, kOldPrefix);
+            aside = hiddenName(game, kOldPrefix, '-' + QFileInfo(existing).fileName());
             fs::rename(nativePath(existing), nativePath(aside), e);
         }
         if (!e)
@@ -186,12 +215,12 @@ private:
             fs::remove_all(nativePath(aside), e);  // what stays is removed at the next transfer
     }
 
-    static QString hiddenName(const QString &game, const char *prefix)
+    static QString hiddenName(const QString &game, const char *prefix, const QString &suffix = {})
     {
         const QDir parent(game);
         QString name;
         do
-            name = parent.filePath(prefix + QString::number(QRandomGenerator::global()->generate(), 16));
+            name = parent.filePath(prefix + QString::number(QRandomGenerator::global()->generate(), 16) + suffix);
         while (QFileInfo(name).exists() || QFileInfo(name).isSymLink());
         return name;
     }

@@ -78,8 +78,9 @@ struct Outcome {
 
 // Replaces PSP/<game folder>/<script name> on the volume with the script and the loader, and
 // only once all of them are on the stick: a failed or stopped transfer leaves the old folder as
-// it was. Only that folder and hidden ones beside it are written or deleted. The copies report
-// to progress and stop on *cancel.
+// it was. Only that folder and hidden ones beside it are written or deleted; an old game that an
+// interrupted transfer left only aside is first put back. The copies report to progress and
+// stop on *cancel.
 Outcome run(const Request &request, const platform::CopyProgressRoutine &progress, const int *cancel);
 
 // Why a file did not reach the stick, in Spanish; the system's own text only for an error

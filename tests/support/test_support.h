@@ -83,6 +83,8 @@ public:
     explicit ReadOnly(const QString &path);
     ~ReadOnly();
     bool active() const { return m_active; }
+    // Where the path is now, once something has moved it.
+    void movedTo(const QString &path) { m_path = path; }
 
 private:
     QString m_path;

@@ -123,6 +123,7 @@ TEST_F(TransferJob, LeftoversOfAnInterruptedTransferAreRemoved)
 {
     writeFile(stick.filePath("PSP/GAME150/.quillmark-nuevo-1f/EBOOT.PBP"), "half");
     writeFile(stick.filePath("PSP/GAME150/.quillmark-anterior-2e/script.lua"), "old");
+    writeFile(stick.filePath("PSP/GAME150/.quillmark-anterior-1c-demo/script.lua"), "old");
     writeFile(stick.filePath("PSP/GAME150/demo/.EBOOT.PBP.part-9a3c"), "half");
     writeFile(stick.filePath("PSP/GAME150/demo/LPHMDRIVER/.hook.prx.part-77"), "half");
     writeFile(stick.filePath("PSP/GAME150/otro/.notas.txt"), "the user's own");
@@ -130,6 +131,58 @@ TEST_F(TransferJob, LeftoversOfAnInterruptedTransferAreRemoved)
     EXPECT_FALSE(transfer::run(request, {}, nullptr).complete());
     EXPECT_EQ(everything(stick.filePath("PSP/GAME150")),
               (QStringList{"demo", "demo/LPHMDRIVER", "otro", "otro/.notas.txt"}));
+}
+
+// A swap cut short between its two renames leaves an old game only aside: the next transfer
+// puts it back under its own name first, even when that transfer then fails. An aside whose
+// game is in its place is a leftover.
+TEST_F(TransferJob, AnOldGameLeftAsideIsPutBackAtTheNextTransfer)
+{
+    const QString game = stick.filePath("PSP/GAME150");
+    writeFile(game + "/.quillmark-anterior-1c-demo/script.lua", "old demo");
+    writeFile(game + "/.quillmark-anterior-1c-demo/LPHMDRIVER/hook.prx", "old hook");
+    writeFile(game + "/.quillmark-anterior-2d-Otro/EBOOT.PBP", "old otro");
+    writeFile(game + "/.quillmark-anterior-3e-tercero/script.lua", "stale");
+    writeFile(game + "/tercero/script.lua", "current");
+    writeFile(game + "/.quillmark-nuevo-3a/script.lua", "half");
+    request.loaderSource.clear();
+    EXPECT_FALSE(transfer::run(request, {}, nullptr).complete());
+    EXPECT_EQ(everything(game), (QStringList{"Otro", "Otro/EBOOT.PBP", "demo", "demo/LPHMDRIVER",
+                                             "demo/LPHMDRIVER/hook.prx", "demo/script.lua", "tercero",
+                                             "tercero/script.lua"}));
+    EXPECT_EQ(readFile(game + "/demo/script.lua"), "old demo");
+    EXPECT_EQ(readFile(game + "/Otro/EBOOT.PBP"), "old otro");
+    EXPECT_EQ(readFile(game + "/tercero/script.lua"), "current");
+
+    request.loaderSource = data.filePath("EBOOT3.PBP");
+    EXPECT_TRUE(transfer::run(request, {}, nullptr).complete());
+    EXPECT_EQ(readFile(game + "/demo/script.lua"), "a\r\n");
+    EXPECT_EQ(readFile(game + "/demo/LPHMDRIVER/hook.prx"), QByteArray(120, 'x'));
+}
+
+// The old game goes aside under a name that says whose it is, and stays there only until a
+// transfer finds its game in place.
+TEST_F(TransferJob, TheOldGameGoesAsideUnderItsOwnName)
+{
+    const QDir game(stick.filePath("PSP/GAME150"));
+    ASSERT_TRUE(transfer::run(request, {}, nullptr).complete());
+    writeFile(game.filePath("demo/notas/n.txt"), "mine");
+    {
+        testing_support::ReadOnly locked(game.filePath("demo/notas"));
+        if (!locked.active())
+            GTEST_SKIP() << "no folder can be made read-only here";
+        request.scriptText = "b";
+        EXPECT_TRUE(transfer::run(request, {}, nullptr).complete());  // the old one cannot be removed
+        const QStringList aside = game.entryList({".quillmark-anterior-*-demo"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(game.filePath(aside[0] + "/notas/n.txt")), "mine");
+        locked.movedTo(game.filePath(aside[0] + "/notas"));
+    }
+    EXPECT_EQ(readFile(game.filePath("demo/script.lua")), "b\r\n");
+    request.scriptText = "c";
+    EXPECT_TRUE(transfer::run(request, {}, nullptr).complete());
+    EXPECT_EQ(game.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"demo"});
+    EXPECT_EQ(readFile(game.filePath("demo/script.lua")), "c\r\n");
 }
 
 // A FAT image as memory sticks are formatted, mounted through FUSE where the machine allows.
