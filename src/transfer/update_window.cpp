@@ -4,6 +4,7 @@
 #include "controls/tool_window.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/file_writer.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
 #include "platform/program_folder.h"
@@ -47,11 +48,7 @@ bool readFile(const QString &path, QByteArray &bytes)
 // The platform's sequential write of one text value: in double quotes, then CR LF.
 bool writeValue(const QString &path, const QString &value)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray line = '"' + platform::toNarrow(value) + "\"\r\n";
-    return file.write(line) == line.size() && file.flush();
+    return platform::writeWholeFile(path, '"' + platform::toNarrow(value) + "\"\r\n").ok;
 }
 
 bool readFirstValue(const QString &path, QString &value)

@@ -4,6 +4,7 @@
 #include "platform/program_folder.h"
 #include "shell/document_window.h"
 #include "controls/tool_window.h"
+#include "support/file_systems.h"
 #include "support/shell_fixture.h"
 #include "transfer/progress_bar.h"
 #include "transfer/update_window.h"
@@ -186,6 +187,20 @@ TEST_F(UpdateWindow, AMiversionThatCannotBeWrittenStopsTheCheck)
     EXPECT_EQ(w->Label1->text(), "No se pudo escribir miversion.txt en la carpeta Update.");
     EXPECT_EQ(w->ProgressBar1->Value(), 10);
     EXPECT_FALSE(QFile::exists(Module1::configPath()));
+}
+
+// On a full disk the old miversion.txt stays as it was.
+TEST_F(UpdateWindow, AMiversionOnAFullDiskStaysWhole)
+{
+    testing_support::FullDisk disk;
+    ASSERT_TRUE(QFile::link(disk.path(), folder.file("Update")));
+    makeUpdateFolder("\"9.0.0\"");
+    folder.write("Update/miversion.txt", "\"1.0.0\"\r\n");
+    disk.fill();
+    Form7 *w = open();
+    w->actualizacion();
+    EXPECT_EQ(w->Label1->text(), "No se pudo escribir miversion.txt en la carpeta Update.");
+    EXPECT_EQ(testing_support::readFile(disk.file("miversion.txt")), "\"1.0.0\"\r\n");
 }
 
 TEST_F(UpdateWindow, TheSecondsTimerCountsInSixteenBits)
