@@ -209,13 +209,20 @@ QByteArray desktopEntry(const FileType &type, bool withIcon)
     return (lines.join('\n') + '\n').toUtf8();
 }
 
-// Sets "type=entry" in [Default Applications] of mimeapps.list, keeping every other line.
+// Sets "type=entry" in [Default Applications] of mimeapps.list, keeping every other line. A
+// file that exists but cannot be read is left alone: writing it over would lose the user's
+// other choices.
 bool setDefaultApplication(const QString &file, const QString &mimeType, const QString &entry)
 {
     QFile in(file);
     QStringList lines;
-    if (in.open(QIODevice::ReadOnly))
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
         lines = QString::fromUtf8(in.readAll()).split('\n');
+        if (in.error() != QFileDevice::NoError)
+            return false;
+    }
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     const QString setting = mimeType + '=' + entry;

@@ -290,4 +290,22 @@ TEST_F(DesktopAssociationTest, FailedWritesKeepTheUsersDefaults)
     EXPECT_EQ(QDir(config).entryList(QDir::Files | QDir::Hidden), QStringList{"mimeapps.list"});
 }
 
+// A mimeapps.list that exists but cannot be read is never written over with the one new line.
+TEST_F(DesktopAssociationTest, AnUnreadableMimeappsListIsLeftAlone)
+{
+    registerLua();
+    const QString list = config + "/mimeapps.list";
+    const QByteArray mine = "[Default Applications]\ntext/html=firefox.desktop\n";
+    writeFile(list, mine);
+    testing_support::AsOrdinaryUser::handOver(dir.path(), 0777);
+    testing_support::AsOrdinaryUser::handOver(config, 0777);
+    testing_support::AsOrdinaryUser::handOver(list, 0200);
+    {
+        testing_support::AsOrdinaryUser user;
+        EXPECT_FALSE(platform::exportFileTypeToDesktop(".lua", store));
+    }
+    testing_support::AsOrdinaryUser::handOver(list, 0600);
+    EXPECT_EQ(readFile(list), mine);
+}
+
 } // namespace
