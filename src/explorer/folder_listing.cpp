@@ -173,13 +173,16 @@ struct DirCloser {
 };
 
 // Hoare's partition on sort keys, the pivot being the key at the middle of the range
-// ((lo + hi) / 2, halves to even). The larger part is looped over rather than recursed into,
-// so the depth stays logarithmic whatever the names.
-void quicksort(std::vector<QCollatorSortKey> &keys, std::vector<std::size_t> &order, long lo, long hi)
+// ((lo + hi) / 2, halves to even). The halving is done on the records' positions in the
+// whole list (keys[0] sits at base), since it decides where names equal but for case end up.
+// The larger part is looped over rather than recursed into, so the depth stays logarithmic
+// whatever the names.
+void quicksort(std::vector<QCollatorSortKey> &keys, std::vector<std::size_t> &order, long base, long lo,
+               long hi)
 {
     while (lo < hi) {
-        const long sum = lo + hi;
-        const long mid = sum / 2 + ((sum % 2) && ((sum / 2) % 2) ? 1 : 0);
+        const long sum = base + lo + base + hi;
+        const long mid = sum / 2 + ((sum % 2) && ((sum / 2) % 2) ? 1 : 0) - base;
         const QCollatorSortKey pivot = keys[static_cast<std::size_t>(mid)];
         long i = lo, j = hi;
         do {
@@ -196,11 +199,11 @@ void quicksort(std::vector<QCollatorSortKey> &keys, std::vector<std::size_t> &or
         } while (i <= j);
         if (j - lo < hi - i) {
             if (lo < j)
-                quicksort(keys, order, lo, j);
+                quicksort(keys, order, base, lo, j);
             lo = i;
         } else {
             if (i < hi)
-                quicksort(keys, order, i, hi);
+                quicksort(keys, order, base, i, hi);
             hi = j;
         }
     }
@@ -216,7 +219,7 @@ void sortRange(std::vector<ArchivoInfo> &records, std::size_t from, std::size_t 
         keys.push_back(collator.sortKey(records[i].name.toCaseFolded()));
     std::vector<std::size_t> order(to - from);
     std::iota(order.begin(), order.end(), from);
-    quicksort(keys, order, 0, static_cast<long>(to - from) - 1);
+    quicksort(keys, order, static_cast<long>(from), 0, static_cast<long>(to - from) - 1);
     std::vector<ArchivoInfo> sorted;
     sorted.reserve(to - from);
     for (std::size_t k : order)

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace explorer;
@@ -68,6 +70,65 @@ TEST(FolderListing, ATrailingSeparatorChangesNothingAndTheSortIsWholeForManyName
     EXPECT_EQ(names(a.records), names(b.records));
     for (std::size_t i = 1; i < a.records.size(); ++i)
         EXPECT_LT(a.records[i - 1].name.mid(1).compare(a.records[i].name.mid(1)), 0) << i;
+}
+
+// The lister's quicksort written out step by step: Hoare's partition on whole records, the
+// pivot at (lo + hi) / 2 of the record positions, halves to even.
+void referenceSort(std::vector<ArchivoInfo> &r, long lo, long hi)
+{
+    const auto less = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    const long mid = std::lround(std::nearbyint((lo + hi) / 2.0));
+    const QString pivot = r[std::size_t(mid)].name;
+    long i = lo, j = hi;
+    do {
+        while (less(r[std::size_t(i)].name, pivot))
+            ++i;
+        while (less(pivot, r[std::size_t(j)].name))
+            --j;
+        if (i <= j)
+            std::swap(r[std::size_t(i++)], r[std::size_t(j--)]);
+    } while (i <= j);
+    if (lo < j)
+        referenceSort(r, lo, j);
+    if (i < hi)
+        referenceSort(r, i, hi);
+}
+
+TEST(FolderListing, NamesEqualButForCaseEndUpWhereTheQuicksortPutsThem)
+{
+    // Ties keep whatever place the partitions give them, and the files' pivots are taken at
+    // their positions behind the folders: an odd number of folders moves every half.
+    std::mt19937 random(7);
+    const QStringList spellings{"a", "A", "ab", "Ab", "aB", "AB", "b", "B"};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<ArchivoInfo> records;
+        const int count = 2 + int(random() % 14);
+        for (int k = 0; k < count; ++k) {
+            ArchivoInfo r;
+            r.name = spellings[int(random() % spellings.size())];
+            r.typeText = random() % 3 == 0 ? kFolderType : QStringLiteral("Archivo");
+            r.size = k;  // who is who
+            records.push_back(r);
+        }
+        std::vector<ArchivoInfo> expected = records;
+        std::size_t front = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i].typeText == kFolderType)
+                std::swap(expected[i], expected[front++]);
+        }
+        if (front > 0)
+            referenceSort(expected, 0, long(front) - 1);
+        if (front < expected.size())
+            referenceSort(expected, long(front), long(expected.size()) - 1);
+
+        sortRecords(records);
+        std::vector<std::int64_t> got, want;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            got.push_back(records[k].size);
+            want.push_back(expected[k].size);
+        }
+        ASSERT_EQ(got, want) << "round " << round;
+    }
 }
 
 TEST(FolderListing, OneTypeLookupAndPictureAPerExtensionButEachIconedFileHasItsOwn)
