@@ -162,7 +162,8 @@ void Explorador::Toolbar1_ButtonClick(int index)
         // The configured folder, as it is; an empty value names none and lists nothing.
         m_pathValue = Module1::LeerIni(m_configFile, "explorador", "path", "");
         cFile->Listar(m_pathValue);
-        cFile->subirNivel();
+        if (cFile)  // closed while the listing let events run
+            cFile->subirNivel();
         break;
     case 5:
         cFile->Listar("/");

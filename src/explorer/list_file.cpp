@@ -49,23 +49,31 @@ void clsListFile::SetControls(controls::ListView *ListView, controls::ImageList 
     connect(ListView, &controls::ListView::DblClick, this, &clsListFile::mvarListView_DblClick);
 }
 
-void clsListFile::Listar(QString path)
+void clsListFile::Listar(QString path) { list(std::move(path)); }
+
+bool clsListFile::list(QString path)
 {
     const unsigned listing = ++m_listing;
     m_path = path;
     mvarListView->clearItems();
     if (!leerCarpeta(path, "*.*"))
-        return;
+        return true;
     // Events run once so the emptied list shows; a list not on screen has nothing to show,
     // and a window being built must not have events run under it.
-    if (mvarListView->isVisible())
+    if (mvarListView->isVisible()) {
+        const QPointer<clsListFile> alive(this);
         platform::Clock::processEvents();
+        // The window may have been closed, and its lister with it.
+        if (!alive)
+            return false;
+    }
     // A listing started while events ran has replaced this one.
     if (listing != m_listing || !mvarListView)
-        return;
+        return true;
     mvarListView->setIcons(m_largeIcons);
     mvarListView->setSmallIcons(m_smallIcons);
     fill(m_records);
+    return true;
 }
 
 bool clsListFile::leerCarpeta(const QString &path, const QString &pattern)
@@ -105,8 +113,8 @@ void clsListFile::subirNivel()
     const std::optional<QString> up = explorer::parentFolder(m_path);
     if (!up)
         return;
-    Listar(*up);
-    emit changePath(m_path);
+    if (list(*up))
+        emit changePath(m_path);
 }
 
 void clsListFile::mvarListView_DblClick()
@@ -116,8 +124,8 @@ void clsListFile::mvarListView_DblClick()
         return;
     const ArchivoInfo record = m_records[static_cast<std::size_t>(index)];
     if (record.typeText == explorer::kFolderType) {
-        Listar(explorer::childPath(m_path, record.name));
-        emit changePath(m_path);
+        if (list(explorer::childPath(m_path, record.name)))
+            emit changePath(m_path);
         return;
     }
     const QString file = explorer::childPath(m_path, record.name);

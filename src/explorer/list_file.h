@@ -43,6 +43,8 @@ signals:
     void changePath(const QString &Ruta);
 
 private:
+    // Listar; false when the lister was deleted while the listing let events run.
+    bool list(QString path);
     bool leerCarpeta(const QString &path, const QString &pattern);
     void fill(const std::vector<explorer::ArchivoInfo> &records);
     void mvarListView_DblClick();

@@ -19,7 +19,10 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,32 @@ TEST_F(ExplorerWindow, TheConfiguredFolderIsListedThenLeftOneLevelUp)
     button(w, 3);
     EXPECT_EQ(w->lister()->path(), tree.file("none/at") + '/');
     EXPECT_EQ(w->ListView1->itemCount(), 0);
+}
+
+TEST_F(ExplorerWindow, ClosingTheWindowWhileAListingLetsEventsRunEndsThatListing)
+{
+    tree.addFolder("conf/deep");
+    tree.addFile("conf/deep/a.txt");
+    Module1::EscribirIni(Module1::configPath(), "explorador", "path", tree.file("conf/deep"));
+    // Where the list stands first, and the move whose listing the close comes into.
+    const std::pair<QString, std::function<void(Explorador *)>> moves[] = {
+        {"/", [](Explorador *w) { button(w, 3); }},
+        {tree.file("conf"), [](Explorador *w) { doubleClick(w, "deep"); }},
+    };
+    for (const auto &[start, move] : moves) {
+        Explorador *w = open();
+        ASSERT_TRUE(w->ListView1->isVisible());  // events run only for a list on screen
+        w->lister()->Listar(start);
+        const QPointer<ListView> list = w->ListView1;
+        QTimer::singleShot(0, w, [w] { w->close(); });
+        move(w);
+        ASSERT_FALSE(list.isNull());  // it goes once control is back in the event loop
+        EXPECT_EQ(list->itemCount(), 0);
+        EXPECT_EQ(w->lister(), nullptr);
+        EXPECT_EQ(w->Frame1->title(), "");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(singleWindow<Explorador>(false), nullptr);
+    }
 }
 
 TEST_F(ExplorerWindow, ADocumentOpensInANewWindowCountedAndKeptAsTheExplorersDocument)
