@@ -29,13 +29,18 @@ ToolWindow::ToolWindow(const QString &caption, int clientWidthTwips, int clientH
 
 void ToolWindow::showTool(bool bringToFront)
 {
+    QMdiArea *area = hostArea();
+    QMdiSubWindow *wasActive = area ? area->activeSubWindow() : nullptr;
     if (isMinimized())
         showNormal();
     show();
     if (bringToFront) {
         raise();
-        if (QMdiArea *area = hostArea())
+        if (area)
             area->setActiveSubWindow(this);
+    } else if (wasActive && wasActive != this && area->activeSubWindow() == this) {
+        // The area activates a window at its first showing; the user's window keeps the keys.
+        area->setActiveSubWindow(wasActive);
     }
 }
 

@@ -149,6 +149,19 @@ TEST_F(ExplorerWindow, NewAndTheCommandLineShowTheSameWindowWithoutBringingItFor
     EXPECT_EQ(again->lister()->path(), "/");
 }
 
+TEST_F(ExplorerWindow, TheFirstNewKeepsTheNewDocumentActiveBesideTheExplorerItOpens)
+{
+    ASSERT_EQ(singleWindow<Explorador>(false), nullptr);
+    trigger(*main, "mnuarchivonuevo");
+    Explorador *w = singleWindow<Explorador>(false);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    // Typing right after "Nuevo" goes to the new script, not to the explorer's list.
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), main->activeDocument());
+    ASSERT_NE(main->activeDocument(), nullptr);
+    EXPECT_EQ(main->activeDocument()->windowTitle(), "Nuevo script 1");
+}
+
 TEST_F(ExplorerWindow, TheFrameCaptionFollowsTheListersMovesOnly)
 {
     tree.addFolder("x/y");
