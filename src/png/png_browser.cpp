@@ -39,9 +39,12 @@ void Form6::Form_Load()
 }
 
 // A drive that cannot be listed keeps the folder list where it was, and the drive with it.
+// The list reports every choice, also of the drive already chosen, which changes nothing.
 void Form6::Drive1_Change()
 {
     const QString drive = Drive1->Drive();
+    if (drive == m_drive)
+        return;
     if (Dir1->setPath(drive)) {
         m_drive = drive;
         return;

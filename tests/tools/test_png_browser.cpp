@@ -206,4 +206,18 @@ TEST_F(PngBrowser, ADriveThatCannotBeListedKeepsThePreviousOne)
     controls::DriveList::setVolumeSource({});
 }
 
+TEST_F(PngBrowser, ChoosingTheSameDriveAgainKeepsTheFolder)
+{
+    controls::DriveList::setVolumeSource([&] { return QList<controls::Volume>{{"A", pictures.path()}}; });
+    Form6 *w = open();
+    ASSERT_EQ(w->Drive1->Drive(), pictures.path());
+    ASSERT_TRUE(w->Dir1->setPath(pictures.filePath("sub")));
+    w->Drive1->showPopup();
+    QTest::keyClick(w->Drive1->view(), Qt::Key_Return); // the drive already chosen
+    EXPECT_EQ(w->Dir1->Path(), pictures.filePath("sub"));
+    EXPECT_EQ(w->File1->Path(), pictures.filePath("sub"));
+    EXPECT_TRUE(boxes.calls().empty());
+    controls::DriveList::setVolumeSource({});
+}
+
 } // namespace
