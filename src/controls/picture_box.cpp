@@ -106,10 +106,15 @@ void PictureBox::ensureSurface() const
         const bool fits = m_picture.width() <= m_valid.width() && m_picture.height() <= m_valid.height();
         makeCleared(fits ? inner : m_valid);
     }
-    const bool exact = inner.isEmpty() ? m_image.isNull() : m_image.size() == inner;
-    if (exact && m_valid == inner)
+    if (inner.isEmpty()) {
+        // No room: no surface (a copy of an empty rectangle would copy the whole image).
+        m_image = QImage();
+        m_valid = inner;
         return;
-    QImage grown(inner.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    }
+    if (m_image.size() == inner && m_valid == inner)
+        return;
+    QImage grown(inner, QImage::Format_RGB32);
     const QRect kept = QRect(QPoint(0, 0), m_valid).intersected(m_image.rect());
     const QRgb back = backQColor().rgb();
     for (int y = 0; y < grown.height(); ++y) {
@@ -121,7 +126,7 @@ void PictureBox::ensureSurface() const
         }
         std::fill(line + x, line + grown.width(), back);
     }
-    m_image = inner.isEmpty() ? grown.copy(0, 0, inner.width(), inner.height()) : grown;
+    m_image = grown;
     m_valid = inner;
 }
 

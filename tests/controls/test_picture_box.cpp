@@ -136,4 +136,14 @@ TEST(PictureBox, ShowsAClearedSurfaceWithoutMakingIt)
     EXPECT_EQ(box.grab().toImage().pixel(19, 9), qRgb(0, 255, 0));
 }
 
+TEST(PictureBox, ABoxWithoutRoomHasNoSurface)
+{
+    PictureBox box;
+    box.setPicture(filled({20, 10}, Qt::green));
+    for (const QSize inside : {QSize(0, 0), QSize(0, 30), QSize(40, 0)}) {
+        setInside(box, inside.width(), inside.height());
+        EXPECT_TRUE(box.Image().isNull()) << inside.width() << "x" << inside.height();
+    }
+}
+
 } // namespace
