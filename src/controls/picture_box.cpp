@@ -159,23 +159,28 @@ void PictureBox::readSurfaceRow(int x, int y, int count, QRgb *out) const
     }
 }
 
+// Draws the part of image that lies in area; image starts at the inside's top left.
+void PictureBox::drawPart(QPainter &painter, const QRect &area, const QImage &image, QSize size) const
+{
+    const QRect shown = area.intersected(QRect(QPoint(m_border, m_border), size));
+    // An empty source rectangle would stand for the whole image.
+    if (!shown.isEmpty())
+        painter.drawImage(shown.topLeft(), image, shown.translated(-m_border, -m_border));
+}
+
 void PictureBox::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
     painter.fillRect(area, palette().color(QPalette::Mid));
-    const QRect inside(QPoint(m_border, m_border), innerSize());
     if (m_clsPending) {
         // The cleared surface is not made for showing it: only the shown part is drawn.
-        painter.fillRect(area.intersected(inside), backQColor());
-        const QRect picture(inside.topLeft(), m_picture.size().boundedTo(m_valid));
-        const QRect shown = area.intersected(picture);
-        painter.drawImage(shown.topLeft(), m_picture, shown.translated(-m_border, -m_border));
+        painter.fillRect(area.intersected(QRect(QPoint(m_border, m_border), innerSize())), backQColor());
+        drawPart(painter, area, m_picture, m_picture.size().boundedTo(m_valid));
         return;
     }
     ensureSurface();
-    const QRect shown = area.intersected(QRect(inside.topLeft(), m_image.size().boundedTo(innerSize())));
-    painter.drawImage(shown.topLeft(), m_image, shown.translated(-m_border, -m_border));
+    drawPart(painter, area, m_image, m_image.size().boundedTo(innerSize()));
 }
 
 } // namespace controls

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+class QPainter;
+
 namespace controls {
 
 class PictureBox : public QWidget {
@@ -68,6 +70,7 @@ private:
     // picture that covers it) is never filled first.
     void ensureSurface() const;
     void makeCleared(QSize size) const;
+    void drawPart(QPainter &painter, const QRect &area, const QImage &image, QSize size) const;
     QColor backQColor() const;
 
     mutable QImage m_image;     // valid within m_valid; the rest of the inside shows the back colour

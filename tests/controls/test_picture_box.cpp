@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using controls::PictureBox;
@@ -143,6 +145,172 @@ TEST(PictureBox, ABoxWithoutRoomHasNoSurface)
     for (const QSize inside : {QSize(0, 0), QSize(0, 30), QSize(40, 0)}) {
         setInside(box, inside.width(), inside.height());
         EXPECT_TRUE(box.Image().isNull()) << inside.width() << "x" << inside.height();
+    }
+}
+
+TEST(PictureBox, APictureCutToNothingStaysGoneOnScreen)
+{
+    QWidget frame;
+    PictureBox box(&frame);
+    box.setBackColor(0x0000FF); // red
+    setInside(box, 40, 30);
+    box.setPicture(filled({20, 10}, Qt::green));
+    setInside(box, 40, 0);
+    setInside(box, 40, 30);
+    EXPECT_EQ(box.grab().toImage().pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(box.Image().pixel(5, 5), qRgb(255, 0, 0));
+}
+
+// The box as it would be if every step were carried out at once on a surface of the inside
+// size: the reference for the box that defers its work.
+struct EagerBox {
+    QImage surface;
+    QImage picture;
+    QColor back = Qt::white;
+    int border = 0;
+    QSize outer;
+
+    QSize inner() const { return (outer - QSize(2 * border, 2 * border)).expandedTo(QSize(0, 0)); }
+    void cls()
+    {
+        surface = QImage(inner(), QImage::Format_RGB32);
+        surface.fill(back);
+        if (!picture.isNull() && !surface.isNull())
+            QPainter(&surface).drawImage(0, 0, picture);
+    }
+    void fit()
+    {
+        QImage grown(inner(), QImage::Format_RGB32);
+        grown.fill(back);
+        if (!surface.isNull() && !grown.isNull()) {
+            QPainter painter(&grown);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, surface);
+        }
+        surface = grown;
+    }
+};
+
+// A picture whose every pixel differs from its neighbours, so that a shift or a cut shows.
+QImage pattern(std::mt19937 &random, QSize size, QImage::Format format)
+{
+    QImage img(size, QImage::Format_ARGB32);
+    const int base = int(random() % 200);
+    const bool translucent = format == QImage::Format_ARGB32;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, qRgba(base + x % 50, 7 * y % 256, (x * y) % 256, translucent ? (x * 40 + y) % 256 : 255));
+    return img.convertToFormat(format);
+}
+
+// Pixels of the inside as the box shows them, reads them for the reader and holds them for
+// drawing, against the reference; what readers see changes no pixel of the box.
+void expectSame(PictureBox &box, const EagerBox &want, int reader, const std::string &where)
+{
+    SCOPED_TRACE(where);
+    ASSERT_EQ(QSize(box.innerWidth(), box.innerHeight()), want.inner());
+    const int w = want.inner().width(), h = want.inner().height();
+    QImage wantRim(w + 2, h + 2, QImage::Format_RGB32);
+    wantRim.fill(Qt::black);
+    QPainter(&wantRim).drawImage(1, 1, want.surface);
+    switch (reader) {
+    case 0:
+        EXPECT_EQ(readRows(box), wantRim);
+        break;
+    case 1:
+        EXPECT_EQ(box.Image().convertToFormat(QImage::Format_RGB32), want.surface);
+        break;
+    default: {
+        if (w == 0 || h == 0)
+            return;
+        const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inside = shown.copy(want.border, want.border, w, h);
+        int off = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb a = inside.pixel(x, y), b = want.surface.pixel(x, y);
+                // Blending on screen may round a step apart from blending on the surface.
+                off += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                       std::abs(qBlue(a) - qBlue(b)) > 1;
+            }
+        EXPECT_EQ(off, 0);
+    }
+    }
+}
+
+TEST(PictureBox, EveryReaderSeesWhatEagerStepsWouldLeave)
+{
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_BGR888, QImage::Format_ARGB32,
+                                      QImage::Format_RGB888};
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        PictureBox box;
+        EagerBox want;
+        want.outer = QSize(box.width(), box.height());
+        want.cls();
+        std::string steps;
+        for (int step = 0; step < 14; ++step) {
+            switch (pick(7)) {
+            case 0: { // resize, now and then to nothing
+                const QSize outer(pick(5) == 0 ? 0 : pick(40), pick(5) == 0 ? 0 : pick(30));
+                box.setWidth(platform::pixelsToTwips(outer.width()));
+                box.setHeight(platform::pixelsToTwips(outer.height()));
+                want.outer = outer;
+                want.fit();
+                steps += " size";
+                break;
+            }
+            case 1:
+                box.Cls();
+                want.cls();
+                steps += " cls";
+                break;
+            case 2: {
+                const QImage::Format format = formats[pick(4)];
+                const QImage picture = pick(6) == 0 ? QImage()
+                                                    : pattern(random, QSize(1 + pick(45), 1 + pick(35)), format);
+                box.setPicture(picture);
+                want.picture = picture;
+                want.cls();
+                steps += " picture" + std::to_string(int(format));
+                break;
+            }
+            case 3: {
+                const QRect rect(pick(30), pick(20), 1 + pick(20), 1 + pick(15));
+                const QColor color(pick(256), pick(256), pick(256));
+                QPainter(&box.Image()).fillRect(rect, color);
+                if (!want.surface.isNull())
+                    QPainter(&want.surface).fillRect(rect, color);
+                steps += " draw";
+                break;
+            }
+            case 4: {
+                const int rgb = pick(0x1000000);
+                box.setBackColor(rgb);
+                want.back = QColor(rgb & 255, (rgb >> 8) & 255, rgb >> 16);
+                steps += " back";
+                break;
+            }
+            case 5: {
+                const int border = pick(3);
+                box.setBorderWidth(border);
+                want.border = border;
+                want.fit();
+                steps += " border";
+                break;
+            }
+            default: {
+                const int reader = pick(3);
+                expectSame(box, want, reader, "seed " + std::to_string(seed) + ":" + steps);
+                steps += " read" + std::to_string(reader);
+                break;
+            }
+            }
+        }
+        expectSame(box, want, pick(3), "seed " + std::to_string(seed) + ":" + steps + " end");
+        if (::testing::Test::HasFailure())
+            return;
     }
 }
 
