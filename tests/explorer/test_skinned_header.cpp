@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -123,8 +124,12 @@ protected:
     QPoint onItem(int i) const { return QPoint(header()->sectionViewportPosition(i) + 40, 2); }
     void pointAt(QPoint at)
     {
-        QCursor::setPos(header()->viewport()->mapToGlobal(at));
-        QTest::mouseMove(header()->viewport(), at);
+        // A move to where the pointer already is (an earlier test left it there) would not
+        // arrive: step beside it first.
+        for (const QPoint p : {at + QPoint(1, 0), at}) {
+            QCursor::setPos(header()->viewport()->mapToGlobal(p));
+            QTest::mouseMove(header()->viewport(), p);
+        }
     }
 
     // The frames of an item along its top row: left edge, middle (-1: the background, which
@@ -229,17 +234,36 @@ TEST_F(SkinnedHeader, HotCaptionsTakeTheHighlightColour)
     EXPECT_FALSE(inkIn(img, 0, Qt::red));
 }
 
-// The caption's ink inside item 0: left edge and width.
-QRect inkOf(const QImage &img, int left, int right)
+// The caption's ink between an item's edges: what is not the middle's colour (for the normal
+// look, the background from frames 0 and 1).
+QRect inkOf(const QImage &img, int left, int right, const QList<QColor> &middle = {frameColor(0), frameColor(1)})
 {
     QRect ink;
     for (int y = 0; y < img.height(); ++y)
         for (int x = left + kFrame; x < right - kFrame; ++x) {
-            const QColor c = img.pixelColor(x, y);
-            if (c != frameColor(0) && c != frameColor(1))
+            if (!middle.contains(img.pixelColor(x, y)))
                 ink = ink.united(QRect(x, y, 1, 1));
         }
     return ink;
+}
+
+TEST_F(SkinnedHeader, APressedCaptionSitsOnePixelDownAndRightOfTheHotOne)
+{
+    // Sent straight to the header: QTest would turn a press soon after another test's click
+    // into a double-click.
+    const auto button = [&](QEvent::Type type, Qt::MouseButtons down) {
+        const QPoint at = onItem(1);
+        QMouseEvent e(type, at, header()->viewport()->mapToGlobal(at), Qt::LeftButton, down, Qt::NoModifier);
+        QCoreApplication::sendEvent(header()->viewport(), &e);
+    };
+    pointAt(onItem(1));
+    const QRect hot = inkOf(shot(), 80, 160, {frameColor(4)});
+    button(QEvent::MouseButtonPress, Qt::LeftButton);
+    const QRect pressed = inkOf(shot(), 80, 160, {frameColor(7)});
+    button(QEvent::MouseButtonRelease, Qt::NoButton);
+    ASSERT_FALSE(hot.isEmpty());
+    EXPECT_EQ(pressed.topLeft(), hot.topLeft() + QPoint(1, 1));
+    EXPECT_EQ(pressed.size(), hot.size());
 }
 
 TEST_F(SkinnedHeader, TheBoldFlagPicksTheSurfacesDefaultFont)
