@@ -114,8 +114,17 @@ TEST_F(PngBrowser, ClickDrawsTheFileOverTheEmptiedScreen)
     ASSERT_EQ(expected.size(), QSize(32, 32));
     EXPECT_EQ(box->Picture(), expected);
     EXPECT_EQ(box->Image(), expected.convertToFormat(QImage::Format_RGB32));
-    // Half-transparent pixels were blended: the drawing is not the file's colours alone.
-    EXPECT_NE(expected.pixel(0, 0), expected.pixel(31, 31));
+    // Each pixel is the file's colour blended by its alpha over the emptied box's black.
+    const QImage file = QImage(pictures.filePath("basn6a08.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(file.size(), QSize(32, 32));
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb p = file.pixel(x, y);
+            const auto over = [&](int c) { return (c * qAlpha(p) + 255) / 256; };
+            wrong += box->Image().pixel(x, y) != qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+        }
+    EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(boxes.calls().empty());
 }
 
