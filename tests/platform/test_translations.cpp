@@ -3,9 +3,12 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +35,18 @@ TEST(Translations, QtsOwnSaveDialogReadsInSpanish)
     EXPECT_FALSE(seen.contains("Cancel"));
     EXPECT_FALSE(seen.contains("Look in:"));
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Imprimir");
+}
+
+TEST(Translations, TheFileDialogsTypeColumnNamesFoldersInSpanish)
+{
+    // Qt's Spanish catalogue lacks these: the dialog's "Tipo" column read "Folder".
+    ASSERT_TRUE(platform::loadSpanishTranslations());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QFileIconProvider icons;
+    EXPECT_EQ(icons.type(QFileInfo(dir.path())).toStdString(), "Carpeta");
+    EXPECT_EQ(icons.type(QFileInfo("/")).toStdString(), "Unidad");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print").toStdString(), "Imprimir");
 }
 
 } // namespace
