@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 
 using platform::fileNameOf;
@@ -49,12 +50,13 @@ bool MDIForm1::checkDocumentsToSave()
 
 void MDIForm1::saveThroughDialog()
 {
+    // With a tool window in front there is nothing to save: no file name is asked for.
+    const QPointer<frmDocumento> doc = activeDocument();
+    if (!doc)
+        return;
     controls::CommonDialog &dialog = *m_saveDialog;
     dialog.Filter = "Archivos .qmk|*.qmk";
-    if (!dialog.ShowSave(this))
-        return;
-    frmDocumento *doc = activeDocument();
-    if (!doc)
+    if (!dialog.ShowSave(this) || !doc)
         return;
     if (saveDocument(*doc, dialog.FileName))
         doc->setWindowTitle(dialog.FileTitle());

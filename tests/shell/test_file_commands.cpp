@@ -204,6 +204,18 @@ TEST_F(FileCommands, SaveAsKeepsTheLastNameAndCancelSavesNothing)
     EXPECT_EQ(active(main)->windowTitle(), "first.qmk");
 }
 
+TEST_F(FileCommands, SaveAsWithAToolWindowInFrontAsksForNoFileNameItWouldIgnore)
+{
+    MDIForm1 &main = mainWindow();
+    trigger(main, "mnuarchivonuevo");
+    trigger(main, "mnuopcionesconfiguracion");  // a tool window is active now
+    ASSERT_EQ(main.activeDocument(), nullptr);
+    dialogs.answer(folder.file("ignored.qmk"));
+    trigger(main, "mnuarchivocomo");
+    EXPECT_TRUE(dialogs.seen().empty());
+    EXPECT_FALSE(QFileInfo::exists(folder.file("ignored.qmk")));
+}
+
 TEST_F(FileCommands, OpenedFileNamedLikeANewScriptGoesThroughTheDialog)
 {
     const QString odd = makeFile("Nuevo script 9.qmk");
