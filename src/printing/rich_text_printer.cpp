@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -87,6 +89,31 @@ void paintTextPage(QPainter &painter, QTextDocument &doc, const QRectF &area, do
     painter.restore();
 }
 
+// Qt's text layout keeps positions in 26.6 fixed point: past 2^25 pixels they wrap, and the
+// pagination of a longer text never ends. Text beyond this point, or beyond the last page the
+// 16-bit counter reaches, is dropped from the print before it is paginated.
+constexpr double kLayoutLimit = 30'000'000.0;
+
+void dropTextOutOfReach(QTextDocument &doc)
+{
+    const double limit = std::min(kLayoutLimit, INT16_MAX * doc.pageSize().height());
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    // The layout runs lazily up to each block asked for, so this never lays out past the limit.
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const double bottom = layout->blockBoundingRect(block).bottom();
+        if (bottom >= 0 && bottom <= limit)
+            continue;
+        // Inside an edit block the cursor asks the layout for nothing while it moves.
+        QTextCursor cut(&doc);
+        cut.beginEditBlock();
+        cut.setPosition(std::max(0, block.position() - 1));
+        cut.setPosition(doc.characterCount() - 1, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        cut.endEditBlock();
+        return;
+    }
+}
+
 } // namespace
 
 Class2::Class2() = default;
@@ -157,6 +184,7 @@ int Class2::Imprimir(controls::RichTextBox &box, QPrinter &printer)
     int pages = 1;
     if (fits) {
         m_target->setPageSize(QSizeF(m_lineWidth * k / scale, area.height() / scale));
+        dropTextOutOfReach(*m_target);
         pages = m_target->pageCount();
     }
     std::int16_t number = 1;

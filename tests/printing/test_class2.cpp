@@ -178,6 +178,20 @@ TEST_F(Printing, MarginsThatLeaveNoRoomPrintOnePageOfBands)
     EXPECT_TRUE(find(words(pdf), "1"));
 }
 
+TEST_F(Printing, ATextPastTheLayoutsRangeStillPrintsAndEnds)
+{
+    // A paragraph of 17000 lines in a 1500-point font is taller than the layout can count
+    // (2^25 pixels); the print ends with what comes before it.
+    QByteArray rtf = "{\\rtf1 Antes\\par\\fs3000 ";
+    for (int i = 0; i < 17000; ++i)
+        rtf += "x\\line ";
+    controls::readRtf(rtf + "}", *box.document());
+    const QString pdf = print(printer, box);
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_TRUE(find(words(pdf), "Antes", 1));
+    EXPECT_EQ(box.document()->blockCount(), 2) << "the box keeps all its text";
+}
+
 TEST(PageLayout, TheTextRectangleIsRelativeToThePrintableArea)
 {
     Class2 printer;
