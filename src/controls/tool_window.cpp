@@ -1,5 +1,6 @@
 #include "controls/tool_window.h"
 
+#include <QEvent>
 #include <QMdiArea>
 
 namespace {
@@ -52,4 +53,17 @@ void ToolWindow::centreOnHost()
         return;
     const QSize own = frameGeometry().size();
     move(std::max(0, (main->width() - own.width()) / 2), std::max(0, (main->height() - own.height()) / 2));
+}
+
+void ToolWindow::changeEvent(QEvent *event)
+{
+    QMdiSubWindow::changeEvent(event);
+    // The area maximises the window it activates while a maximised one was active; a window
+    // of fixed size would lose its title bar and could no longer be moved. Undone once the
+    // area has finished.
+    if (event->type() == QEvent::WindowStateChange && isMaximized())
+        QMetaObject::invokeMethod(this, [this] {
+            if (isMaximized())
+                showNormal();
+        }, Qt::QueuedConnection);
 }

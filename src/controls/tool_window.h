@@ -25,6 +25,9 @@ public:
     // Centres the window on the main window's outer size; a larger window stays at 0.
     void centreOnHost();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QWidget *m_client;
 };

@@ -217,6 +217,22 @@ TEST_F(ShellTest, ToolLaunchersShowOneInstance)
     EXPECT_EQ(children(main).size(), 1);
 }
 
+TEST_F(ShellTest, AToolWindowOpenedOverAMaximisedScriptKeepsItsFrame)
+{
+    MDIForm1 &main = mainWindow();
+    main.resize(1000, 800);
+    trigger(main, "mnuarchivonuevo");
+    main.activeDocument()->showMaximized();
+    trigger(main, "mnuopcionesconfiguracion");
+    Form2 *tool = singleWindow<Form2>(false);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), tool);
+    // Maximised, a fixed-size tool window loses its title bar and can no longer be moved.
+    QTRY_VERIFY(!tool->isMaximized());
+    EXPECT_EQ(tool->size(), tool->minimumSize());
+    EXPECT_GT(tool->widget()->y(), 0);  // under its own title bar
+}
+
 TEST_F(ShellTest, AboutBoxShowsItsTexts)
 {
     MDIForm1 &main = mainWindow();
