@@ -131,7 +131,9 @@ QByteArray decoderName(int codePage)
 bool isHex(char c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
 int hexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool isLetter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool isPlain(char c) { return c != '\\' && c != '{' && c != '}' && c != '\r' && c != '\n' && c >= 0; }
+// Bytes of 0x80 and above are characters of the code page, whether char is signed or not.
+bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+bool isPlain(char c) { return c != '\\' && c != '{' && c != '}' && c != '\r' && c != '\n' && isAscii(c); }
 
 class Reader {
 public:
@@ -404,7 +406,7 @@ private:
     void textRun(char c)
     {
         const char *start = m_p - 1;
-        if (c >= 0) {
+        if (isAscii(c)) {
             while (m_p < m_end && isPlain(*m_p))
                 ++m_p;
         }
@@ -418,7 +420,7 @@ private:
             return;
         switch (state().dest) {
         case Dest::Text:
-            if (c < 0)
+            if (!isAscii(c))
                 byte(static_cast<unsigned char>(c));
             else
                 text(QLatin1StringView(run.data(), qsizetype(run.size())));
