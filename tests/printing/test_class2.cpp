@@ -192,6 +192,23 @@ TEST_F(Printing, ATextPastTheLayoutsRangeStillPrintsAndEnds)
     EXPECT_EQ(box.document()->blockCount(), 2) << "the box keeps all its text";
 }
 
+TEST_F(Printing, PageBreaksPastTheLayoutsRangeEndThePrint)
+{
+    // 1800 pages of 200 inches lay out taller than 2^25 pixels: the print stops at the last page
+    // within reach instead of paginating for ever.
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 1; i <= 1800; ++i)
+        rtf += "P" + QByteArray::number(i) + "\\page ";
+    controls::readRtf(rtf + "}", *box.document());
+    const QString path = dir.filePath("tall.pdf");
+    auto pdf = pdfPrinter(path);
+    pdf->setPageSize(QPageSize(QSizeF(8 * 72, 200 * 72), QPageSize::Point));
+    const int pages = printer.Imprimir(box, *pdf);
+    EXPECT_GT(pages, 1500) << pages;
+    EXPECT_LT(pages, 1800);
+    EXPECT_EQ(pageCount(path), pages);
+}
+
 TEST(PageLayout, TheTextRectangleIsRelativeToThePrintableArea)
 {
     Class2 printer;
