@@ -138,6 +138,9 @@ void MDIForm1::mnuarchivosalir_Click()
     if (platform::msgBox("¿Salir del programa?", platform::vbYesNo | platform::vbQuestion, "Quillmark", this)
         != platform::vbYes)
         return;
+    // Ending at once would lose every unsaved script: each one asks first, as the close box does.
+    if (!closeChildren())
+        return;
     LastNewDocument = nullptr;
     platform::endProgram();
 }

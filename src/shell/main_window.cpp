@@ -286,12 +286,9 @@ void MDIForm1::Timer1_Timer()
 
 void MDIForm1::closeEvent(QCloseEvent *event)
 {
-    // Children first, each document with its save question; a Cancel stops the whole close.
-    for (QMdiSubWindow *w : m_mdi->subWindowList()) {
-        if (!w->close()) {
-            event->ignore();
-            return;
-        }
+    if (!closeChildren()) {
+        event->ignore();
+        return;
     }
     if (platform::msgBox("¿Salir del programa?", platform::vbYesNo | platform::vbQuestion,
                          "Quillmark", this) != platform::vbYes) {
@@ -300,6 +297,15 @@ void MDIForm1::closeEvent(QCloseEvent *event)
     }
     event->accept();
     platform::endProgram();
+}
+
+bool MDIForm1::closeChildren()
+{
+    // Each document asks its save question; a Cancel, or a save that fails, stops here.
+    for (QMdiSubWindow *w : m_mdi->subWindowList())
+        if (!w->close())
+            return false;
+    return true;
 }
 
 void MDIForm1::setChildrenState(Qt::WindowStates state)

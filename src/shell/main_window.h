@@ -101,6 +101,8 @@ private:
     void setChildrenState(Qt::WindowStates state);
     void tileChildren(Qt::Orientation orientation);
     bool checkDocumentsToSave();
+    // Closes every child window; false when one of them stayed open.
+    bool closeChildren();
     void saveThroughDialog();
     bool saveDocument(frmDocumento &doc, const QString &path);
     // Readies the printer for doc: false, and the user told, when there is nothing to print on.

@@ -386,11 +386,21 @@ TEST_F(FileCommands, ExitAnsweredNoThenYes)
     trigger(main, "mnuarchivosalir");
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(children(main).size(), 1);
+    // Sí, then the changed script's own question: Cancelar keeps the program and the text.
     boxes.answer(platform::vbYes);
+    boxes.answer(platform::vbCancel);
+    trigger(main, "mnuarchivosalir");
+    EXPECT_EQ(programEnds, 0);
+    ASSERT_EQ(children(main).size(), 1);
+    EXPECT_EQ(active(main)->txtFile->Text(), "changed");
+    // Sí, then No to saving: the program ends.
+    boxes.answer(platform::vbYes);
+    boxes.answer(platform::vbNo);
     trigger(main, "mnuarchivosalir");
     EXPECT_EQ(programEnds, 1);
     EXPECT_TRUE(main.LastNewDocument.isNull());
-    EXPECT_EQ(boxes.texts(), (QStringList{"¿Salir del programa?", "¿Salir del programa?"}));
+    EXPECT_EQ(boxes.texts(), (QStringList{"¿Salir del programa?", "¿Salir del programa?", "¿Guardar cambios?",
+                                          "¿Salir del programa?", "¿Guardar cambios?"}));
     EXPECT_EQ(boxes.calls()[0].style, 36);
 }
 
