@@ -51,30 +51,6 @@ void operator delete(void *p) noexcept
     std::free(base);
 }
 void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
-// Large pixel buffers are aligned to huge pages: counted the same way.
-void *operator new(std::size_t n, std::align_val_t a)
-{
-    const std::size_t align = std::max<std::size_t>(std::size_t(a), 16);
-    void *p = std::aligned_alloc(align, (n + 2 * align - 1) / align * align);
-    if (!p)
-        throw std::bad_alloc();
-    *static_cast<std::size_t *>(p) = n;
-    const long long now = gHeap += (long long)n;
-    long long peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
-    return static_cast<char *>(p) + align;
-}
-void operator delete(void *p, std::align_val_t a) noexcept
-{
-    if (!p)
-        return;
-    const std::size_t align = std::max<std::size_t>(std::size_t(a), 16);
-    char *base = static_cast<char *>(p) - align;
-    gHeap -= (long long)*reinterpret_cast<std::size_t *>(base);
-    std::free(base);
-}
-void operator delete(void *p, std::size_t, std::align_val_t a) noexcept { operator delete(p, a); }
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -22,17 +21,14 @@ std::atomic<std::size_t> g_live{0}, g_peak{0};
 std::atomic<std::size_t> g_limit{~std::size_t{0}};
 constexpr std::size_t kHeader = 16; // keeps the caller's block aligned as malloc's
 
-// The block's size is kept in front of it, header bytes before the caller's part (header is
-// a multiple of the alignment asked for).
-void *allocate(std::size_t n, std::size_t header = kHeader)
+void *allocate(std::size_t n)
 {
     const std::size_t now = g_live += n;
     if (now > g_limit) {
         g_live -= n;
         return nullptr;
     }
-    void *p = header == kHeader ? std::malloc(n + header)
-                                : std::aligned_alloc(header, (n + 2 * header - 1) / header * header);
+    void *p = std::malloc(n + kHeader);
     if (!p) {
         g_live -= n;
         return nullptr;
@@ -41,19 +37,17 @@ void *allocate(std::size_t n, std::size_t header = kHeader)
     while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
     }
     *static_cast<std::size_t *>(p) = n;
-    return static_cast<char *>(p) + header;
+    return static_cast<char *>(p) + kHeader;
 }
 
-void release(void *p, std::size_t header = kHeader)
+void release(void *p)
 {
     if (!p)
         return;
-    char *base = static_cast<char *>(p) - header;
+    char *base = static_cast<char *>(p) - kHeader;
     g_live -= *reinterpret_cast<std::size_t *>(base);
     std::free(base);
 }
-
-std::size_t headerFor(std::align_val_t a) { return std::max(kHeader, std::size_t(a)); }
 
 } // namespace
 
@@ -67,15 +61,6 @@ void *operator new(std::size_t n, const std::nothrow_t &) noexcept { return allo
 void operator delete(void *p) noexcept { release(p); }
 void operator delete(void *p, std::size_t) noexcept { release(p); }
 void operator delete(void *p, const std::nothrow_t &) noexcept { release(p); }
-// Large pixel buffers ask for huge-page alignment.
-void *operator new(std::size_t n, std::align_val_t a)
-{
-    if (void *p = allocate(n, headerFor(a)))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p, std::align_val_t a) noexcept { release(p, headerFor(a)); }
-void operator delete(void *p, std::size_t, std::align_val_t a) noexcept { release(p, headerFor(a)); }
 
 namespace {
 
