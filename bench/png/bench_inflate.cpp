@@ -185,8 +185,12 @@ double seconds(const std::function<void()> &f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// QM_BENCH_MIN=1 takes the fastest round instead, which a busy machine disturbs least.
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
+    static const bool fastest = std::getenv("QM_BENCH_MIN") != nullptr;
+    if (fastest)
+        return v.front();
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }

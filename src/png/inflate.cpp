@@ -36,12 +36,12 @@ void showMessage(const char *text)
 }
 
 // Table entry: bits 0-7 bits to consume (for lengths and distances the code and its extra
-// bits together, so that the fast loop takes both with one shift); bits 8-11 extra bits
-// (lengths, distances), the index
-// bits of a second-level table, or for literals the length of the first code; bits 12-13
-// number of literals (a root entry may hold two short literal codes); bit 14 second level;
-// bit 15 end of block; bits 16-31 value (literals, length base, distance base or second-level
-// offset).
+// bits together, so that the fast loop takes both with one shift); bits 8-11 the length of the
+// (first) code, which is also where a length's or distance's extra bits start, or for a
+// second-level pointer its index bits; bits 12-13 number of literals (a root entry may hold two
+// short literal codes); bit 14 second level; bit 15 end of block; bits 16-31 value (literals,
+// length base, distance base or second-level offset). Lengths and distances have bits 12-15
+// clear, so bits 8-13 read as the code length.
 constexpr int kFieldShift = 8;
 constexpr int kCountShift = 12;
 constexpr std::uint32_t kLiteral = 1u << kCountShift;
@@ -55,6 +55,8 @@ constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 0x
 // where a shared masked value would put an extra step on the decoder's critical path.
 constexpr int shiftBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
 constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
+// Extra bits of a length or distance entry.
+constexpr int extraBits(std::uint32_t entry) { return codeBits(entry) - fieldBits(entry); }
 constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
 
 constexpr int kLitRootBits = 11;
@@ -106,13 +108,13 @@ constexpr EntryTemplates makeTemplates()
 
 constexpr EntryTemplates kTemplates = makeTemplates();
 
-// A literal's entry also holds its length in the field that a literal pair uses for the first
-// code, so that a careful decoder can take just one literal from either. Other entries count
-// their extra bits in the bits to consume.
+// Templates hold a length's or distance's extra bits in the field, which the entry turns into
+// the code length: consumed bits are the code and its extra bits.
 std::uint32_t makeEntry(std::uint32_t tmpl, int length)
 {
     const auto n = static_cast<std::uint32_t>(length);
-    return tmpl | (n + static_cast<std::uint32_t>(fieldBits(tmpl))) | (tmpl & kLiteral ? n << kFieldShift : 0);
+    const auto extra = static_cast<std::uint32_t>(fieldBits(tmpl));
+    return (tmpl & ~(std::uint32_t{15} << kFieldShift)) | (n + extra) | (n << kFieldShift);
 }
 
 } // namespace
@@ -353,6 +355,19 @@ inline std::uint8_t *copyMatch(std::uint8_t *out, std::uint32_t length, std::uin
 {
     std::uint8_t *const end = out + length;
     const std::uint8_t *src = out - distance;
+    if (distance >= 32) {
+        // One 32-byte move where the fast loop is built for AVX2, two 16-byte ones elsewhere.
+        const auto copy32 = [](std::uint8_t *d, const std::uint8_t *s) { std::memcpy(d, s, 32); };
+        copy32(out, src);
+        out += 32;
+        src += 32;
+        while (out < end) {
+            copy32(out, src);
+            out += 32;
+            src += 32;
+        }
+        return end;
+    }
 #if defined(__SSE2__)
     if (distance >= 16) {
         const auto copy16 = [](std::uint8_t *d, const std::uint8_t *s) {
@@ -598,7 +613,7 @@ private:
         }
         entry = lookup(table);
         // One literal only; of a length or distance the code, its extra bits read after it.
-        const int n = entry & kLiterals ? fieldBits(entry) : codeBits(entry) - fieldBits(entry);
+        const int n = fieldBits(entry);
         m_buf >>= n;
         m_bits -= n;
         return true;
@@ -776,7 +791,7 @@ private:
             if (entry & kEndOfBlock)
                 return Stop::None;
             std::uint32_t length = entry >> 16, extra = 0;
-            const int lengthBits = fieldBits(entry);
+            const int lengthBits = extraBits(entry);
             if (lengthBits && !getBits(lengthBits, extra))
                 return Stop::Error;
             length += extra;
@@ -788,7 +803,7 @@ private:
             if (!decodeCareful(*m_dist, entry))
                 return Stop::Error;
             std::uint32_t distance = entry >> 16;
-            const int distBits = fieldBits(entry);
+            const int distBits = extraBits(entry);
             if (distBits && !getBits(distBits, extra))
                 return Stop::Error;
             distance += distBits ? extra : 0;
@@ -805,18 +820,18 @@ private:
     Stop fastLoop()
     {
 #if defined(__x86_64__) && defined(__GNUC__)
-        static const bool bmi2 = __builtin_cpu_supports("bmi2");
+        static const bool bmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
         if (bmi2)
             return fastLoopBmi2<Deflate64>();
 #endif
-        return fastLoopBody<Deflate64>();
+        return fastLoopBody<Deflate64, false>();
     }
 
 #if defined(__x86_64__) && defined(__GNUC__)
     template <bool Deflate64>
-    __attribute__((target("bmi2"))) Stop fastLoopBmi2()
+    __attribute__((target("bmi2,avx2"))) Stop fastLoopBmi2()
     {
-        return fastLoopBody<Deflate64>();
+        return fastLoopBody<Deflate64, true>();
     }
 #endif
 
@@ -824,136 +839,135 @@ private:
     // remain. Returns None at the end of the block, Leave when a margin runs out (the caller
     // continues carefully), Error for a distance before the start of the output, Limit when a
     // long Deflate64 match reaches the output limit.
-    template <bool Deflate64>
+    //
+    // The bit count is kept in the low byte of a word whose other bits are left as they fall:
+    // subtracting a whole entry then takes its bits in one step.
+    template <bool Deflate64, bool Bmi2>
     __attribute__((always_inline)) inline Stop fastLoopBody()
     {
-        const std::uint32_t *lit = m_litLen->entries.data();
-        const std::uint32_t *dst = m_dist->entries.data();
-        const int litRoot = m_litLen->rootBits;
-        const int distRoot = m_dist->rootBits;
-        const std::uint64_t litMask = lowMask(litRoot);
-        const std::uint64_t distMask = lowMask(distRoot);
+        static_assert(kLitRootBits == 11 && kDistRootBits == 8);
+        constexpr std::uint64_t litMask = lowMask(kLitRootBits);
+        constexpr std::uint64_t distMask = lowMask(kDistRootBits);
+        const std::uint32_t *const lit = m_litLen->entries.data();
+        const std::uint32_t *const dst = m_dist->entries.data();
         const std::uint8_t *const inLimit = m_inEnd - kFastInput;
         std::uint8_t *const outLimit = m_outEnd - kFastOutput;
+        const std::uint8_t *const outBegin = m_outBegin;
         std::uint64_t buf = m_buf;
-        int bits = m_bits;
+        std::uint64_t bits = static_cast<std::uint64_t>(m_bits);
         const std::uint8_t *in = m_in;
         std::uint8_t *out = m_out;
         Stop result = Stop::Leave;
-        // Refills to 56..63 bits and looks up the entry of the next code. After a match this
-        // runs before the copy, so the table load overlaps it.
-        const auto next = [&] {
-            buf |= load64(in) << bits;
-            in += (63 - bits) >> 3;
+        // Tops the buffer up to 56..63 bits.
+        const auto refill = [&] {
+            buf |= load64(in) << (bits & 63);
+            in += 7 - ((bits >> 3) & 7);
             bits |= 56;
-            return lit[buf & litMask];
+        };
+        // The entry's code and extra bits: consumes them and returns the extra bits' value.
+        const auto take = [&](std::uint32_t e) {
+            const std::uint64_t saved = buf;
+            buf >>= e & 63;
+            bits -= e;
+            std::uint64_t low;
+#if defined(__x86_64__) && defined(__GNUC__)
+            if constexpr (Bmi2)
+                asm("bzhi %2, %1, %0" : "=r"(low) : "r"(saved), "r"(std::uint64_t{e}));
+            else
+#endif
+                low = saved & ((std::uint64_t{1} << (e & 0xFF)) - 1);
+            return static_cast<std::uint32_t>(low >> ((e >> 8) & 63));
         };
 
-        std::uint32_t entry = next();
+        refill();
+        std::uint32_t entry = lit[buf & litMask];
         while (in <= inLimit && out <= outLimit) {
             if (entry & kLiterals) {
-                // Root entries take at most kLitRootBits bits, so five fit in one refill. Two
-                // bytes are stored either way; a single literal's second byte is overwritten by
-                // what follows.
-                static_assert(5 * kLitRootBits <= 56);
-                int left = 5;
-                for (;;) {
-                    buf >>= shiftBits(entry);
-                    bits -= codeBits(entry);
+                // Root entries take at most kLitRootBits bits: four of them leave enough bits to
+                // look up the next one before the refill, which thus stays off the chain of
+                // lookups. Two bytes are stored either way; a single literal's second byte is
+                // overwritten by what follows.
+                static_assert(4 * kLitRootBits + kLitRootBits <= 56);
+                bool more = true;
+#pragma GCC unroll 4
+                for (int i = 0; i < 4; ++i) {
+                    buf >>= entry & 63;
+                    bits -= entry;
                     store16(out, entry >> 16);
                     out += literalCount(entry);
-                    if (--left == 0)
-                        break;
                     entry = lit[buf & litMask];
-                    if (!(entry & kLiterals))
+                    if (!(entry & kLiterals)) {
+                        more = false;
                         break;
+                    }
                 }
-                if (left == 0) {
-                    entry = next();
+                // A length and its distance take up to 49 bits.
+                refill();
+                if (more)
                     continue;
+            }
+            if (entry & (kSubtable | kEndOfBlock)) [[unlikely]] {
+                if (entry & kSubtable) {
+                    entry = lit[(entry >> 16) + ((buf >> kLitRootBits) & lowMask(fieldBits(entry)))];
+                    if (entry & kLiterals) {
+                        buf >>= entry & 63;
+                        bits -= entry;
+                        *out++ = static_cast<std::uint8_t>(entry >> 16);
+                        refill();
+                        entry = lit[buf & litMask];
+                        continue;
+                    }
                 }
-                // A length needs up to 49 bits; top up before decoding it.
-                if (bits < 49) {
-                    buf |= load64(in) << bits;
-                    in += (63 - bits) >> 3;
-                    bits |= 56;
+                if (entry & kEndOfBlock) {
+                    buf >>= entry & 63;
+                    bits -= entry;
+                    result = Stop::None;
+                    break;
                 }
             }
-            if (entry & kSubtable) {
-                entry = lit[(entry >> 16) + ((buf >> litRoot) & lowMask(fieldBits(entry)))];
-                if (entry & kLiterals) {
-                    buf >>= shiftBits(entry);
-                    bits -= codeBits(entry);
-                    *out++ = static_cast<std::uint8_t>(entry >> 16);
-                    entry = next();
-                    continue;
-                }
-            }
-            if (entry & kEndOfBlock) {
-                const int n = codeBits(entry);
-                buf >>= n;
-                bits -= n;
-                result = Stop::None;
-                break;
-            }
-            // The extra bits are read from the bits as they were, beside the one shift that
-            // takes the code and them.
-            const int lengthBits = codeBits(entry);
-            const int extraBits = fieldBits(entry);
-            std::uint32_t length = (entry >> 16) + (static_cast<std::uint32_t>(buf & lowMask(lengthBits)) >>
-                                                    (lengthBits - extraBits));
-            buf >>= shiftBits(entry);
-            bits -= lengthBits;
+            std::uint32_t length = (entry >> 16) + take(entry);
             if (Deflate64 && length == 258) {
                 // Up to 16 more bits: top up (bits >= 56 - 20 here).
-                buf |= load64(in) << bits;
-                in += (63 - bits) >> 3;
-                bits |= 56;
+                refill();
                 length = 3 + static_cast<std::uint32_t>(buf & 0xFFFF);
                 buf >>= 16;
                 bits -= 16;
-                if (bits < 29) {
-                    buf |= load64(in) << bits;
-                    in += (63 - bits) >> 3;
-                    bits |= 56;
-                }
             }
+            // A distance takes up to 29 bits, and the next lookup kLitRootBits more. Only a
+            // second-level length code leaves fewer.
+            if ((bits & 0xFF) < 29 + kLitRootBits) [[unlikely]]
+                refill();
             std::uint32_t dentry = dst[buf & distMask];
-            if (dentry & kSubtable)
-                dentry = dst[(dentry >> 16) + ((buf >> distRoot) & lowMask(fieldBits(dentry)))];
-            const int distBits = codeBits(dentry);
-            const std::uint32_t distance = (dentry >> 16) + (static_cast<std::uint32_t>(buf & lowMask(distBits)) >>
-                                                             (distBits - fieldBits(dentry)));
-            buf >>= shiftBits(dentry);
-            bits -= distBits;
+            if (dentry & kSubtable) [[unlikely]]
+                dentry = dst[(dentry >> 16) + ((buf >> kDistRootBits) & lowMask(fieldBits(dentry)))];
+            const std::uint32_t distance = (dentry >> 16) + take(dentry);
+            // The next entry is looked up before the refill and the copy, which overlap it.
+            entry = lit[buf & litMask];
+            refill();
 
-            const std::size_t produced = static_cast<std::size_t>(out - m_outBegin);
-            if (distance > produced) [[unlikely]] {
-                if (length == 0) {
-                    entry = next();
+            if (reinterpret_cast<std::uintptr_t>(out) - distance < reinterpret_cast<std::uintptr_t>(outBegin))
+                [[unlikely]] {
+                if (length == 0)
                     continue;
-                }
                 result = Stop::Error;
                 break;
             }
             if (Deflate64 && length > 258) {
                 // Long Deflate64 match: hand it to the careful copy.
                 m_buf = buf;
-                m_bits = bits;
+                m_bits = static_cast<int>(bits & 0xFF);
                 m_in = in;
                 m_out = out;
                 const Stop stop = copyCareful(length, distance);
                 if (stop != Stop::None)
                     return stop;
                 out = m_out;
-                entry = next();
                 continue;
             }
-            entry = next();
             out = copyMatch(out, length, distance);
         }
         m_buf = buf;
-        m_bits = bits;
+        m_bits = static_cast<int>(bits & 0xFF);
         m_in = in;
         m_out = out;
         return result;
