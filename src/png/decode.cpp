@@ -450,7 +450,7 @@ PixelBuffer DecodeAccess::inflate(LoadPNG &s, i64 expected)
             buf.insert(buf.end(), piece.begin(), piece.end());
     }
     s.m_imageData.clear();
-    std::vector<u8>().swap(s.m_file);
+    PixelBuffer().swap(s.m_file);
     return buf;
 }
 

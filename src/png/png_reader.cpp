@@ -18,9 +18,9 @@ constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 // The whole of a regular file, when its first bytes are the PNG signature; otherwise (or when
 // it cannot be read at all) just what could be read of them.
-std::vector<std::uint8_t> readPngFile(const std::string &name)
+PixelBuffer readPngFile(const std::string &name)
 {
-    std::vector<std::uint8_t> bytes;
+    PixelBuffer bytes;
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return bytes; // missing, or a folder, a device...
@@ -82,7 +82,7 @@ int LoadPNG::openGuarded(const std::function<std::span<const std::uint8_t>()> &b
     } catch (const std::bad_alloc &) {
         CBitmap::CurrentBitmap.reset();
         m_imageData.clear();
-        std::vector<std::uint8_t>().swap(m_file);
+        PixelBuffer().swap(m_file);
         m_refused = true;
         return 0;
     }
@@ -101,7 +101,7 @@ void LoadPNG::resetForFile()
     m_transparency.clear();
     m_background_data.clear();
     m_imageData.clear();
-    std::vector<std::uint8_t>().swap(m_file);
+    PixelBuffer().swap(m_file);
     m_depthOverride = 0;
     m_refused = false;
 }

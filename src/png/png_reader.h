@@ -78,7 +78,7 @@ private:
     // The IDAT chunks' data as they lie in the file's bytes, which m_file holds when the file
     // was read from disk.
     std::vector<std::span<const std::uint8_t>> m_imageData;
-    std::vector<std::uint8_t> m_file;
+    PixelBuffer m_file;
     std::vector<std::uint8_t> m_palette, m_transparency, m_background_data;
     Inflater m_inflater;
     int m_depthOverride = 0;

@@ -133,6 +133,32 @@ void subSimd(const u8 *src, u8 *out, std::size_t n)
         out[i] = u8(src[i] + (i >= std::size_t(B) ? out[i - B] : 0));
 }
 
+// Sub on 1- and 2-byte pixels, 16 bytes a step: running sums inside the block by doubling
+// shifts, plus the last pixel before it in every lane.
+template <int B>
+void subPrefix(const u8 *src, u8 *out, std::size_t n)
+{
+    __m128i carry = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        if constexpr (B == 1)
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi8(x, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), x);
+        const __m128i last = B == 1 ? _mm_unpackhi_epi8(x, x) : x; // last pixel in word 7
+        carry = _mm_shuffle_epi32(_mm_shufflehi_epi16(last, 0xFF), 0xFF);
+    }
+    u8 left[B];
+    for (int k = 0; k < B; ++k)
+        left[k] = i >= std::size_t(B) ? out[i - B + k] : 0;
+    for (int k = 0; i < n; ++i, k = (k + 1) % B)
+        out[i] = left[k] = u8(src[i] + left[k]);
+}
+
 // Average keeps the complement of the left pixel: with ~a and ~b, (a + b) >> 1 is
 // ~avg(~a, ~b) for the rounding-up mean avg, so the next complement is avg(~a, ~b) - x, two
 // steps a pixel on the chain through the left pixel.
@@ -158,6 +184,12 @@ template <int B>
 void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
 #if defined(__SSE2__)
+    if constexpr (B <= 2) {
+        if (type == 1) {
+            subPrefix<B>(src, out, n);
+            return;
+        }
+    }
     if constexpr (B >= 3) {
         if (out != src && (type == 1 || type == 3 || type == 4)) {
             if (type == 1)
