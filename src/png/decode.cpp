@@ -4,6 +4,7 @@
 // row order all at once). Where the bitmap's rows are no longer than the stored rows, the
 // bitmap is written over the inflated data in the same buffer.
 #include "png/bitmap.h"
+#include "png/cpu_paths.h"
 #include "png/geometry.h"
 #include "png/png_reader.h"
 #include "png/unfilter.h"
@@ -111,10 +112,31 @@ __attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, con
     return i;
 }
 
-bool haveSsse3()
+// 8-bit RGB into BGR, four pixels a step; returns the pixels done. Each step loads and stores
+// 16 bytes for its 12, so the steps stop where fewer than 16 bytes of src or o are left.
+__attribute__((target("ssse3"))) i64 swapRgb8(const u8 *src, i64 n, u8 *o)
 {
-    static const bool yes = __builtin_cpu_supports("ssse3");
-    return yes;
+    const __m128i m = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, -128, -128, -128, -128);
+    i64 i = 0;
+    for (; i + 6 <= n; i += 4, src += 12, o += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)), m));
+    return i;
+}
+
+// 16-bit RGB into 8-bit BGR (the high bytes), four pixels a step from bytes 0..15 and 8..23 of
+// their 24; returns the pixels done. The 16-byte stores stop as in swapRgb8.
+__attribute__((target("ssse3"))) i64 reduceRgb16(const u8 *src, i64 n, u8 *o)
+{
+    const __m128i lo = _mm_setr_epi8(4, 2, 0, 10, 8, 6, -128, 14, 12, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i hi = _mm_setr_epi8(-128, -128, -128, -128, -128, -128, 8, -128, -128, 14, 12, 10, -128, -128, -128, -128);
+    i64 i = 0;
+    for (; i + 6 <= n; i += 4, src += 24, o += 12) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_or_si128(_mm_shuffle_epi8(a, lo), _mm_shuffle_epi8(b, hi)));
+    }
+    return i;
 }
 #endif
 
@@ -142,7 +164,7 @@ void alphaRow(bool blendOver, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, con
     const i64 step = 3 * dx;
     i64 i = 0;
 #ifdef QM_PNG_SSSE3
-    if (!GA && S == 1 && dx == 1 && haveSsse3()) {
+    if (!GA && S == 1 && dx == 1 && UseSsse3()) {
         i = blendRgba8(src, n, o, b);
         src += px * i;
         o += step * i;
@@ -189,7 +211,15 @@ void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, co
         const int s = d == 8 ? 1 : 2;
         u8 *o = dst + 3 * x0;
         const i64 step = 3 * dx;
-        for (i64 i = 0; i < n; ++i, src += 3 * s, o += step) {
+        i64 i = 0;
+#ifdef QM_PNG_SSSE3
+        if (dx == 1 && UseSsse3()) {
+            i = s == 1 ? swapRgb8(src, n, o) : reduceRgb16(src, n, o);
+            src += 3 * s * i;
+            o += 3 * i;
+        }
+#endif
+        for (; i < n; ++i, src += 3 * s, o += step) {
             const u8 r = src[0], g = src[s], b = src[2 * s];
             o[0] = b;
             o[1] = g;
@@ -298,6 +328,16 @@ struct Geometry {
 };
 
 } // namespace
+
+bool &UseSsse3()
+{
+#ifdef QM_PNG_SSSE3
+    static bool on = __builtin_cpu_supports("ssse3");
+#else
+    static bool on = false;
+#endif
+    return on;
+}
 
 struct DecodeAccess {
     static void decode(LoadPNG &s);

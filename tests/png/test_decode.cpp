@@ -4,6 +4,7 @@
 #include "png_builder.h"
 
 #include "png/bitmap.h"
+#include "png/cpu_paths.h"
 #include "png/geometry.h"
 #include "png/png_reader.h"
 #include "png/unfilter.h"
@@ -205,6 +206,59 @@ TEST(DecodeAgainstTranscription, EveryFormatSizeAndOption)
                     runCase(c);
                     if (HasFatalFailure())
                         return;
+                }
+}
+
+namespace {
+// The bitmap's bytes after decoding file with the given options.
+Bytes decodedBytes(const Bytes &file, bool setTrans, bool setAlpha)
+{
+    LoadPNG loader;
+    loader.SetTrans(setTrans);
+    loader.SetAlpha(setAlpha);
+    loader.SetOwnBkgndColor(true, 0x3080C0);
+    CBitmap::CurrentBitmap.reset();
+    loader.OpenPNGBytes(file);
+    const Bitmap *b = CBitmap::CurrentBitmap.get();
+    return b ? Bytes(b->pixels.begin(), b->pixels.begin() + std::ptrdiff_t(b->stride * std::size_t(b->height))) : Bytes{};
+}
+}  // namespace
+
+TEST(DecodeVectorPaths, MatchThePlainPaths)
+{
+    if (!UseSsse3())
+        GTEST_SKIP() << "the CPU has no SSSE3";
+    struct Restore {
+        ~Restore() { UseSsse3() = true; }
+    } restore;
+    // Widths around the 4-pixel and 16-byte steps and past several of them; the random rows
+    // take every filter type.
+    const int widths[] = {1, 5, 6, 7, 8, 9, 17, 31, 64, 67, 130};
+    std::mt19937 rng(11);
+    for (const Format f : kFormats)
+        for (int interlace = 0; interlace < 2; ++interlace)
+            for (const int w : widths)
+                for (int options = 0; options < 4; ++options) {
+                    const bool trns = options & 1, alpha = options & 2;
+                    SCOPED_TRACE("ct" + std::to_string(f.ct) + " d" + std::to_string(f.depth) + " i" +
+                                 std::to_string(interlace) + " w" + std::to_string(w) + " options" +
+                                 std::to_string(options));
+                    const int h = 9;
+                    const Bytes raw = makeRaw(rng, w, h, int(BitsPerPixel(f.ct, f.depth)), interlace, false);
+                    std::vector<std::pair<std::string, Bytes>> extra;
+                    if (f.ct == 3)
+                        extra.push_back({"PLTE", Bytes(3 << f.depth, 0x5A)});
+                    if (trns && f.ct != 4 && f.ct != 6)
+                        extra.push_back({"tRNS", f.ct == 3 ? Bytes{0, 128, 255} : Bytes{0, 1, 0, 2, 0, 3}});
+                    const Bytes file = pngtest::file(
+                        pngtest::ihdr(std::uint32_t(w), std::uint32_t(h), f.depth, f.ct, interlace),
+                        pngtest::zlibCompress(raw), extra);
+                    UseSsse3() = true;
+                    const Bytes vector = decodedBytes(file, trns, alpha);
+                    UseSsse3() = false;
+                    const Bytes plain = decodedBytes(file, trns, alpha);
+                    ASSERT_FALSE(plain.empty());
+                    ASSERT_EQ(vector, plain);
                 }
 }
 
