@@ -8,6 +8,7 @@
 #include "png/geometry.h"
 #include "png/png_reader.h"
 #include "png/unfilter.h"
+#include "png/unfilter_steps.h"
 
 #include <algorithm>
 #include <array>
@@ -83,9 +84,9 @@ __attribute__((target("ssse3"))) inline __m128i mix(__m128i s, __m128i b, __m128
     return _mm_srli_epi16(sum, 8);
 }
 
-// 8-bit RGBA blended over bg into BGR, four pixels a step; returns the pixels done. bg must
-// allow 16-byte loads from every pixel it holds.
-__attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, const u8 *bg)
+// Four 8-bit RGBA pixels s blended over the background pixels at bg into BGR at o (12 bytes).
+// bg must allow a 16-byte load.
+__attribute__((target("ssse3"))) inline void blend4(__m128i s, const u8 *bg, u8 *o)
 {
     // From 4 RGBA pixels: blue, green, red of pixels 0..2 and 2..3 as 16-bit lanes; 0x80 gives 0.
     const __m128i srcLo =
@@ -100,14 +101,66 @@ __attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, con
         _mm_setr_epi8(0, -128, 1, -128, 2, -128, 3, -128, 4, -128, 5, -128, 6, -128, 7, -128);
     const __m128i bgHi =
         _mm_setr_epi8(8, -128, 9, -128, 10, -128, 11, -128, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg));
+    const __m128i out = _mm_packus_epi16(mix(s, b, srcLo, aLo, bgLo), mix(s, b, srcHi, aHi, bgHi));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(o), out);
+    const std::uint32_t tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+    std::memcpy(o + 8, &tail, 4);
+}
+
+// 8-bit RGBA blended over bg into BGR, four pixels a step; returns the pixels done. bg must
+// allow 16-byte loads from every pixel it holds.
+__attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, const u8 *bg)
+{
     i64 i = 0;
-    for (; i + 4 <= n; i += 4, src += 16, o += 12, bg += 12) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bg));
-        const __m128i out = _mm_packus_epi16(mix(s, b, srcLo, aLo, bgLo), mix(s, b, srcHi, aHi, bgHi));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(o), out);
-        const std::uint32_t tail = std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
-        std::memcpy(o + 8, &tail, 4);
+    for (; i + 4 <= n; i += 4, src += 16, o += 12, bg += 12)
+        blend4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)), bg, o);
+    return i;
+}
+
+// An 8-bit RGBA row filtered with Average (type 3) or Paeth (4) unfiltered into cur against
+// prior, each four pixels blended over bg into o as soon as they are done: the blending runs
+// beside the unfiltering, whose steps wait on one another. Unfilters all n pixels and returns
+// the pixels blended. o may lie over src as far as the pixels blended so far reach.
+__attribute__((target("ssse3"))) i64 unfilterBlendRgba8(int type, const u8 *src, const u8 *prior, u8 *cur, i64 n,
+                                                       u8 *o, const u8 *bg)
+{
+    using namespace simd;
+    i64 i = 0;
+    if (type == 3) {
+        const __m128i ones = _mm_set1_epi8(-1);
+        __m128i na = ones; // the complement of the left pixel
+        for (; i + 4 <= n; i += 4) {
+            __m128i px[4];
+            for (int k = 0; k < 4; ++k) {
+                na = averageStep(na, _mm_xor_si128(load4(prior + 4 * (i + k)), ones), load4(src + 4 * (i + k)));
+                px[k] = _mm_xor_si128(na, ones);
+            }
+            const __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(px[0], px[1]), _mm_unpacklo_epi32(px[2], px[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
+            blend4(v, bg + 3 * i, o + 3 * i);
+        }
+        for (i64 j = 4 * i; j < 4 * n; ++j)
+            cur[j] = u8(src[j] + (((j >= 4 ? cur[j - 4] : 0) + prior[j]) >> 1));
+    } else {
+        const __m128i z = _mm_setzero_si128();
+        __m128i a = z, c = z; // left and upper left, 16-bit lanes
+        for (; i + 4 <= n; i += 4) {
+            __m128i px[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m128i b = _mm_unpacklo_epi8(load4(prior + 4 * (i + k)), z);
+                a = paethStep(a, b, c, _mm_unpacklo_epi8(load4(src + 4 * (i + k)), z));
+                c = b;
+                px[k] = a;
+            }
+            const __m128i v = _mm_packus_epi16(_mm_unpacklo_epi64(px[0], px[1]), _mm_unpacklo_epi64(px[2], px[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
+            blend4(v, bg + 3 * i, o + 3 * i);
+        }
+        for (i64 j = 4 * i; j < 4 * n; ++j) {
+            const u8 left = j >= 4 ? cur[j - 4] : 0, upLeft = j >= 4 ? prior[j - 4] : 0;
+            cur[j] = u8(src[j] + PaethPredictor(left, prior[j], upLeft));
+        }
     }
     return i;
 }
@@ -256,6 +309,24 @@ void convertRow(const Plan &p, const u8 *src, i64 n, u8 *dst, i64 x0, i64 dx, co
         return;
     }
     }
+}
+
+// Unfilters the stored row src (filter byte first, len bytes after it) into cur against prior
+// and converts its n pixels into columns x0, x0 + dx, ... of dst. dst may lie over src as far
+// as the stored row is read.
+void unfilterAndConvert(const Plan &p, const u8 *src, const u8 *prior, u8 *cur, i64 len, int bpp, i64 n,
+                        u8 *dst, i64 x0, i64 dx, const u8 *bg)
+{
+    const int type = src[0];
+#ifdef QM_PNG_SSSE3
+    if (p.mode == Mode::Rgba && p.depth == 8 && p.blend && dx == 1 && (type == 3 || type == 4) && UseSsse3()) {
+        const i64 done = unfilterBlendRgba8(type, src + 1, prior, cur, n, dst + 3 * x0, bg + 3 * x0);
+        convertRow(p, cur + 4 * done, n - done, dst, x0 + done, 1, bg);
+        return;
+    }
+#endif
+    UnfilterRow(type, src + 1, prior, cur, std::size_t(len), bpp);
+    convertRow(p, cur, n, dst, x0, dx, bg);
 }
 
 // Bytes of one bitmap row that convertRow writes for a full-width stored row.
@@ -523,12 +594,13 @@ PixelBuffer DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &
     const i64 written = rowPixelBytes(p, W, L);
     for (i64 r = 0; r < H; ++r) {
         const u8 *src = in.at(r * L, L);
-        UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), g.bpp);
         if (const i64 y = r - shift; y >= 0) {
             u8 *dst = out.data() + y * S;
-            convertRow(p, cur, W, dst, 0, 1, bg ? bg->row(y) : nullptr);
+            unfilterAndConvert(p, src, prior, cur, L - 1, g.bpp, W, dst, 0, 1, bg ? bg->row(y) : nullptr);
             if (inPlace)
                 std::memset(dst + written, 0, std::size_t(S - written));
+        } else {
+            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(L - 1), g.bpp);
         }
         std::swap(cur, prior);
     }
@@ -566,9 +638,9 @@ PixelBuffer DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, PixelBuf
         const i64 n = PassWidth(W, pass), passRows = PassRows(H, pass);
         for (i64 j = 0; j < passRows; ++j, at += len + 1) {
             const u8 *src = in.at(at, len + 1);
-            UnfilterRow(src[0], src + 1, prior, cur, std::size_t(len), g.bpp);
             const i64 y = pass.y0 + j * pass.dy;
-            convertRow(p, cur, n, out.data() + y * S, pass.x0, pass.dx, bg ? bg->row(y) : nullptr);
+            unfilterAndConvert(p, src, prior, cur, len, g.bpp, n, out.data() + y * S, pass.x0, pass.dx,
+                               bg ? bg->row(y) : nullptr);
             std::swap(cur, prior);
         }
     }

@@ -1,10 +1,7 @@
 #include "png/unfilter.h"
+#include "png/unfilter_steps.h"
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace png {
 namespace {
@@ -54,42 +51,10 @@ void paethRow(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 }
 
 #if defined(__SSE2__)
-// Whole pixels of 3 or 4 bytes at once, as 16-bit lanes; the chain through the left pixel
-// stays, but each step handles all channels.
-inline __m128i load4(const u8 *p)
-{
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return _mm_cvtsi32_si128(int(v));
-}
-inline __m128i load8(const u8 *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); }
-inline void store8(u8 *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); }
-inline void store4(u8 *p, __m128i v)
-{
-    const std::uint32_t x = std::uint32_t(_mm_cvtsi128_si32(v));
-    std::memcpy(p, &x, 4);
-}
-inline __m128i abs16(__m128i x)
-{
-    const __m128i neg = _mm_sub_epi16(_mm_setzero_si128(), x);
-    return _mm_max_epi16(x, neg);
-}
-inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
-{
-    // a, b, c, x: 16-bit lanes. Returns (x + predictor) in 16-bit lanes, low byte significant.
-    __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
-    __m128i pc = _mm_add_epi16(pa, pb);
-    pa = abs16(pa);
-    pb = abs16(pb);
-    pc = abs16(pc);
-    const __m128i useB = _mm_cmplt_epi16(pb, pa);
-    __m128i ab = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, a));
-    const __m128i m = _mm_min_epi16(pa, pb);
-    const __m128i useC = _mm_cmplt_epi16(pc, m);
-    ab = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, ab));
-    return _mm_and_si128(_mm_add_epi16(x, ab), _mm_set1_epi16(0xFF));
-}
+using namespace simd;
 
+// Whole pixels of 3 to 8 bytes at once; the chain through the left pixel stays, but each step
+// handles all channels.
 template <int B>
 void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
@@ -159,9 +124,7 @@ void subPrefix(const u8 *src, u8 *out, std::size_t n)
         out[i] = left[k] = u8(src[i] + left[k]);
 }
 
-// Average keeps the complement of the left pixel: with ~a and ~b, (a + b) >> 1 is
-// ~avg(~a, ~b) for the rounding-up mean avg, so the next complement is avg(~a, ~b) - x, two
-// steps a pixel on the chain through the left pixel.
+// Average keeps the complement of the left pixel (see averageStep).
 template <int B>
 void avgSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
@@ -171,7 +134,7 @@ void avgSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
     std::size_t i = 0;
     for (; i + W <= n; i += B) {
         const __m128i nb = _mm_xor_si128(W == 4 ? load4(prior + i) : load8(prior + i), ones);
-        na = _mm_sub_epi8(_mm_avg_epu8(na, nb), W == 4 ? load4(src + i) : load8(src + i));
+        na = averageStep(na, nb, W == 4 ? load4(src + i) : load8(src + i));
         const __m128i a = _mm_xor_si128(na, ones);
         W == 4 ? store4(out + i, a) : store8(out + i, a);
     }
