@@ -122,8 +122,8 @@ __attribute__((target("ssse3"))) i64 blendRgba8(const u8 *src, i64 n, u8 *o, con
 // prior, each four pixels blended over bg into o as soon as they are done: the blending runs
 // beside the unfiltering, whose steps wait on one another. Unfilters all n pixels and returns
 // the pixels blended. o may lie over src as far as the pixels blended so far reach.
-__attribute__((target("ssse3"))) i64 unfilterBlendRgba8(int type, const u8 *src, const u8 *prior, u8 *cur, i64 n,
-                                                       u8 *o, const u8 *bg)
+__attribute__((target("sse4.1"))) i64 unfilterBlendRgba8(int type, const u8 *src, const u8 *prior, u8 *cur,
+                                                         i64 n, u8 *o, const u8 *bg)
 {
     using namespace simd;
     i64 i = 0;
@@ -133,10 +133,12 @@ __attribute__((target("ssse3"))) i64 unfilterBlendRgba8(int type, const u8 *src,
         for (; i + 4 <= n; i += 4) {
             __m128i px[4];
             for (int k = 0; k < 4; ++k) {
-                na = averageStep(na, _mm_xor_si128(load4(prior + 4 * (i + k)), ones), load4(src + 4 * (i + k)));
+                na = averageStep(na, _mm_xor_si128(load4(prior + 4 * (i + k)), ones),
+                                 load4(src + 4 * (i + k)));
                 px[k] = _mm_xor_si128(na, ones);
             }
-            const __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(px[0], px[1]), _mm_unpacklo_epi32(px[2], px[3]));
+            const __m128i v =
+                _mm_unpacklo_epi64(_mm_unpacklo_epi32(px[0], px[1]), _mm_unpacklo_epi32(px[2], px[3]));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
             blend4(v, bg + 3 * i, o + 3 * i);
         }
@@ -149,11 +151,12 @@ __attribute__((target("ssse3"))) i64 unfilterBlendRgba8(int type, const u8 *src,
             __m128i px[4];
             for (int k = 0; k < 4; ++k) {
                 const __m128i b = _mm_unpacklo_epi8(load4(prior + 4 * (i + k)), z);
-                a = paethStep(a, b, c, _mm_unpacklo_epi8(load4(src + 4 * (i + k)), z));
+                a = paethStepSse41(a, b, c, _mm_unpacklo_epi8(load4(src + 4 * (i + k)), z));
                 c = b;
                 px[k] = a;
             }
-            const __m128i v = _mm_packus_epi16(_mm_unpacklo_epi64(px[0], px[1]), _mm_unpacklo_epi64(px[2], px[3]));
+            const __m128i v =
+                _mm_packus_epi16(_mm_unpacklo_epi64(px[0], px[1]), _mm_unpacklo_epi64(px[2], px[3]));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
             blend4(v, bg + 3 * i, o + 3 * i);
         }
@@ -181,13 +184,16 @@ __attribute__((target("ssse3"))) i64 swapRgb8(const u8 *src, i64 n, u8 *o)
 // their 24; returns the pixels done. The 16-byte stores stop as in swapRgb8.
 __attribute__((target("ssse3"))) i64 reduceRgb16(const u8 *src, i64 n, u8 *o)
 {
-    const __m128i lo = _mm_setr_epi8(4, 2, 0, 10, 8, 6, -128, 14, 12, -128, -128, -128, -128, -128, -128, -128);
-    const __m128i hi = _mm_setr_epi8(-128, -128, -128, -128, -128, -128, 8, -128, -128, 14, 12, 10, -128, -128, -128, -128);
+    const __m128i lo =
+        _mm_setr_epi8(4, 2, 0, 10, 8, 6, -128, 14, 12, -128, -128, -128, -128, -128, -128, -128);
+    const __m128i hi =
+        _mm_setr_epi8(-128, -128, -128, -128, -128, -128, 8, -128, -128, 14, 12, 10, -128, -128, -128, -128);
     i64 i = 0;
     for (; i + 6 <= n; i += 4, src += 24, o += 12) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_or_si128(_mm_shuffle_epi8(a, lo), _mm_shuffle_epi8(b, hi)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
+                         _mm_or_si128(_mm_shuffle_epi8(a, lo), _mm_shuffle_epi8(b, hi)));
     }
     return i;
 }
@@ -319,7 +325,8 @@ void unfilterAndConvert(const Plan &p, const u8 *src, const u8 *prior, u8 *cur, 
 {
     const int type = src[0];
 #ifdef QM_PNG_SSSE3
-    if (p.mode == Mode::Rgba && p.depth == 8 && p.blend && dx == 1 && (type == 3 || type == 4) && UseSsse3()) {
+    if (p.mode == Mode::Rgba && p.depth == 8 && p.blend && dx == 1 && (type == 3 || type == 4) &&
+        UseSsse3() && UseSse41()) {
         const i64 done = unfilterBlendRgba8(type, src + 1, prior, cur, n, dst + 3 * x0, bg + 3 * x0);
         convertRow(p, cur + 4 * done, n - done, dst, x0 + done, 1, bg);
         return;
@@ -410,13 +417,23 @@ bool &UseSsse3()
     return on;
 }
 
+bool &UseSse41()
+{
+#ifdef QM_PNG_SSSE3
+    static bool on = __builtin_cpu_supports("sse4.1");
+#else
+    static bool on = false;
+#endif
+    return on;
+}
+
 struct DecodeAccess {
     static void decode(LoadPNG &s);
     static Plan makePlan(LoadPNG &s);
     static void loadTransparency(LoadPNG &s, Plan &p);
     static PixelBuffer inflate(LoadPNG &s, i64 expected);
     static PixelBuffer decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, PixelBuffer buf,
-                                      Background *bg);
+                                  Background *bg);
     static PixelBuffer decodeAdam7(const Plan &p, const Geometry &g, PixelBuffer buf, Background *bg);
     static void setPalette(LoadPNG &s, const Plan &p);
 };
@@ -455,7 +472,7 @@ void DecodeAccess::decode(LoadPNG &s)
                    s.y_);
     Background *bgp = bg ? &*bg : nullptr;
     PixelBuffer out = s.m_interlacing == 1 ? decodeAdam7(p, g, std::move(buf), bgp)
-                                               : decodeRows(s, p, g, std::move(buf), bgp);
+                                           : decodeRows(s, p, g, std::move(buf), bgp);
 
     s.m_depthOverride = p.mode == Mode::PackedCopy ? 0 : p.outBits;
     setPalette(s, p);
@@ -568,7 +585,7 @@ PixelBuffer DecodeAccess::inflate(LoadPNG &s, i64 expected)
 // Stored rows one after another: each is unfiltered into a row buffer and converted into its
 // bitmap row, over the inflated data itself when bitmap rows are no longer than stored rows.
 PixelBuffer DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &g, PixelBuffer buf,
-                                         Background *bg)
+                                     Background *bg)
 {
     const i64 W = g.width, H = g.height, L = g.stored, S = g.stride;
     const i64 extra = std::max<i64>(i64(buf.size()) - H * L, 0);
@@ -616,8 +633,7 @@ PixelBuffer DecodeAccess::decodeRows(LoadPNG &s, const Plan &p, const Geometry &
 
 // The seven passes in order, each row unfiltered against the previous row of its pass and its
 // pixels converted straight into their columns of the bitmap.
-PixelBuffer DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, PixelBuffer buf,
-                                          Background *bg)
+PixelBuffer DecodeAccess::decodeAdam7(const Plan &p, const Geometry &g, PixelBuffer buf, Background *bg)
 {
     const i64 W = g.width, H = g.height, S = g.stride;
     StoredRows in(buf.data(), i64(buf.size()), g.stored);

@@ -1,4 +1,5 @@
 #include "png/unfilter.h"
+#include "png/cpu_paths.h"
 #include "png/unfilter_steps.h"
 
 #include <cstring>
@@ -40,10 +41,11 @@ void avg(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
         out[i] = u8(src[i] + ((out[i - B] + prior[i]) >> 1));
 }
 
+// From byte begin on, the bytes before it done.
 template <int B>
-void paethRow(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+void paethRow(const u8 *src, const u8 *prior, u8 *out, std::size_t begin, std::size_t n)
 {
-    std::size_t i = 0;
+    std::size_t i = begin;
     for (; i < n && i < std::size_t(B); ++i)
         out[i] = u8(src[i] + prior[i]); // left and upper-left are 0: the predictor gives up
     for (; i < n; ++i)
@@ -74,11 +76,24 @@ void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
         else
             store8(out + i, _mm_packus_epi16(a, a));
     }
-    for (; i < n; ++i) {
-        const int left = i >= std::size_t(B) ? out[i - B] : 0;
-        const int ul = i >= std::size_t(B) ? prior[i - B] : 0;
-        out[i] = u8(src[i] + paeth(left, prior[i], ul));
+    paethRow<B>(src, prior, out, i, n);
+}
+
+// paethSimd on the SSE4.1 step, for CPUs that have it.
+template <int B>
+__attribute__((target("sse4.1"))) void paethSimdSse41(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
+{
+    constexpr std::size_t W = B <= 4 ? 4 : 8;
+    const __m128i z = _mm_setzero_si128();
+    __m128i a = z, c = z;
+    std::size_t i = 0;
+    for (; i + W <= n; i += B) {
+        const __m128i b = _mm_unpacklo_epi8(W == 4 ? load4(prior + i) : load8(prior + i), z);
+        a = paethStepSse41(a, b, c, _mm_unpacklo_epi8(W == 4 ? load4(src + i) : load8(src + i), z));
+        c = b;
+        W == 4 ? store4(out + i, _mm_packus_epi16(a, a)) : store8(out + i, _mm_packus_epi16(a, a));
     }
+    paethRow<B>(src, prior, out, i, n);
 }
 
 // Sub and Average a whole pixel a step, the left pixel kept in a register: the byte-wise loops
@@ -159,6 +174,8 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
                 subSimd<B>(src, out, n);
             else if (type == 3)
                 avgSimd<B>(src, prior, out, n);
+            else if (UseSse41())
+                paethSimdSse41<B>(src, prior, out, n);
             else
                 paethSimd<B>(src, prior, out, n);
             return;
@@ -177,7 +194,7 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
         avg<B>(src, prior, out, n);
         break;
     case 4:
-        paethRow<B>(src, prior, out, n);
+        paethRow<B>(src, prior, out, 0, n);
         break;
     default:
         if (out != src)

@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -30,8 +31,8 @@ inline __m128i abs16(__m128i x)
     return _mm_max_epi16(x, neg);
 }
 
-// a (left), b (up), c (upper left), x (the filtered bytes): 16-bit lanes. Returns x + the
-// Paeth predictor in 16-bit lanes, low byte significant.
+// a (left), b (up), c (upper left), x (the filtered bytes): 16-bit lanes whose high bytes are
+// 0. Returns x + the Paeth predictor the same way: an 8-bit add keeps the high bytes 0.
 inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
 {
     __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
@@ -44,13 +45,27 @@ inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
     const __m128i m = _mm_min_epi16(pa, pb);
     const __m128i useC = _mm_cmplt_epi16(pc, m);
     ab = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, ab));
-    return _mm_and_si128(_mm_add_epi16(x, ab), _mm_set1_epi16(0xFF));
+    return _mm_add_epi8(x, ab);
+}
+
+// The same with one-step absolute values and selections: the chain through a is 6 steps
+// instead of 8.
+__attribute__((target("sse4.1"))) inline __m128i paethStepSse41(__m128i a, __m128i b, __m128i c, __m128i x)
+{
+    const __m128i d = _mm_sub_epi16(b, c), t = _mm_sub_epi16(a, c);
+    const __m128i pa = _mm_abs_epi16(d), pb = _mm_abs_epi16(t), pc = _mm_abs_epi16(_mm_add_epi16(t, d));
+    const __m128i ab = _mm_blendv_epi8(a, b, _mm_cmplt_epi16(pb, pa));
+    const __m128i useC = _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb));
+    return _mm_add_epi8(x, _mm_blendv_epi8(ab, c, useC));
 }
 
 // Average on complements, 8-bit lanes: with na = ~left and nb = ~up, (left + up) >> 1 is
 // ~avg(~left, ~up) for the rounding-up mean avg, so ~(x + that) is avg(na, nb) - x: two steps a
 // pixel on the chain through the left pixel.
-inline __m128i averageStep(__m128i na, __m128i nb, __m128i x) { return _mm_sub_epi8(_mm_avg_epu8(na, nb), x); }
+inline __m128i averageStep(__m128i na, __m128i nb, __m128i x)
+{
+    return _mm_sub_epi8(_mm_avg_epu8(na, nb), x);
+}
 
 } // namespace png::simd
 

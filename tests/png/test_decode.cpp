@@ -226,10 +226,10 @@ Bytes decodedBytes(const Bytes &file, bool setTrans, bool setAlpha)
 
 TEST(DecodeVectorPaths, MatchThePlainPaths)
 {
-    if (!UseSsse3())
-        GTEST_SKIP() << "the CPU has no SSSE3";
+    if (!UseSsse3() || !UseSse41())
+        GTEST_SKIP() << "the CPU has no SSSE3 or SSE4.1";
     struct Restore {
-        ~Restore() { UseSsse3() = true; }
+        ~Restore() { UseSsse3() = UseSse41() = true; }
     } restore;
     // Widths around the 4-pixel and 16-byte steps and past several of them; the random rows
     // take every filter type.
@@ -253,9 +253,9 @@ TEST(DecodeVectorPaths, MatchThePlainPaths)
                     const Bytes file = pngtest::file(
                         pngtest::ihdr(std::uint32_t(w), std::uint32_t(h), f.depth, f.ct, interlace),
                         pngtest::zlibCompress(raw), extra);
-                    UseSsse3() = true;
+                    UseSsse3() = UseSse41() = true;
                     const Bytes vector = decodedBytes(file, trns, alpha);
-                    UseSsse3() = false;
+                    UseSsse3() = UseSse41() = false;
                     const Bytes plain = decodedBytes(file, trns, alpha);
                     ASSERT_FALSE(plain.empty());
                     ASSERT_EQ(vector, plain);
