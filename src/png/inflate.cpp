@@ -59,7 +59,10 @@ constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >>
 constexpr int extraBits(std::uint32_t entry) { return codeBits(entry) - fieldBits(entry); }
 constexpr std::uint32_t literalCount(std::uint32_t entry) { return (entry >> kCountShift) & 3; }
 
+// Literal/length root tables have 11 bits, or 12 for blocks whose literals pair up in 12 bits
+// often enough to repay the larger table.
 constexpr int kLitRootBits = 11;
+constexpr int kLitRootBitsWide = 12;
 constexpr int kDistRootBits = 8;
 constexpr int kCodeLenBits = 7;
 
@@ -77,6 +80,22 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 constexpr std::uint32_t lowMask(int n) { return (std::uint32_t{1} << n) - 1; }
+
+// The root size for a block's literal/length table, from its code lengths. Two literal codes
+// whose lengths add up to n share one root entry when n fits the root; the wider root pays
+// when pairs of exactly 12 bits are common (about one step in eight or more, counting each
+// code of length n as taking 2^-n of the steps).
+int literalRootBits(const std::uint8_t *lengths)
+{
+    std::uint32_t count[16] = {};
+    for (int s = 0; s < 256; ++s)
+        ++count[lengths[s] & 15];
+    // The share of steps is the sum of count[n] * count[12 - n] * 2^-12.
+    std::uint32_t pairs = 0;
+    for (int n = 1; n < 12; ++n)
+        pairs += count[n] * count[12 - n];
+    return pairs >= (1u << 12) / 8 ? kLitRootBitsWide : kLitRootBits;
+}
 
 enum class Alphabet { LitLen, Dist, CodeLen };
 
@@ -310,7 +329,7 @@ bool buildTable(Table &table, const std::uint8_t *lengths, int count, Alphabet a
         const int shortestLiteral = pairLength[0]; // codes were recorded shortest first
         // Second codes are read below index 2^(rootBits - shortestLiteral), from the entries as
         // they were before pairing.
-        std::uint32_t singles[1u << kLitRootBits];
+        std::uint32_t singles[1u << kLitRootBitsWide];
         std::memcpy(singles, entries, (rootSize >> shortestLiteral) * sizeof *entries);
         for (int c = 0; c < pairCount && pairLength[c] + shortestLiteral <= rootBits; ++c) {
             const int n1 = pairLength[c];
@@ -355,19 +374,6 @@ inline std::uint8_t *copyMatch(std::uint8_t *out, std::uint32_t length, std::uin
 {
     std::uint8_t *const end = out + length;
     const std::uint8_t *src = out - distance;
-    if (distance >= 32) {
-        // One 32-byte move where the fast loop is built for AVX2, two 16-byte ones elsewhere.
-        const auto copy32 = [](std::uint8_t *d, const std::uint8_t *s) { std::memcpy(d, s, 32); };
-        copy32(out, src);
-        out += 32;
-        src += 32;
-        while (out < end) {
-            copy32(out, src);
-            out += 32;
-            src += 32;
-        }
-        return end;
-    }
 #if defined(__SSE2__)
     if (distance >= 16) {
         const auto copy16 = [](std::uint8_t *d, const std::uint8_t *s) {
@@ -738,7 +744,7 @@ private:
             std::memset(lengths + filled, value, repeat);
             filled += repeat;
         }
-        if (!buildTable(m_dynamic.litLen, lengths, static_cast<int>(hlit), Alphabet::LitLen, kLitRootBits) ||
+        if (!buildTable(m_dynamic.litLen, lengths, static_cast<int>(hlit), Alphabet::LitLen, literalRootBits(lengths)) ||
             !buildTable(m_dynamic.dist, lengths + hlit, static_cast<int>(hdist), Alphabet::Dist,
                         kDistRootBits))
             return Header::TreeError;
@@ -820,18 +826,22 @@ private:
     Stop fastLoop()
     {
 #if defined(__x86_64__) && defined(__GNUC__)
-        static const bool bmi2 = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+        static const bool bmi2 = __builtin_cpu_supports("bmi2");
         if (bmi2)
             return fastLoopBmi2<Deflate64>();
 #endif
-        return fastLoopBody<Deflate64, false>();
+        return wideRoot() ? fastLoopBody<Deflate64, false, kLitRootBitsWide>()
+                          : fastLoopBody<Deflate64, false, kLitRootBits>();
     }
+
+    bool wideRoot() const { return m_litLen->rootBits == kLitRootBitsWide; }
 
 #if defined(__x86_64__) && defined(__GNUC__)
     template <bool Deflate64>
-    __attribute__((target("bmi2,avx2"))) Stop fastLoopBmi2()
+    __attribute__((target("bmi2"))) Stop fastLoopBmi2()
     {
-        return fastLoopBody<Deflate64, true>();
+        return wideRoot() ? fastLoopBody<Deflate64, true, kLitRootBitsWide>()
+                          : fastLoopBody<Deflate64, true, kLitRootBits>();
     }
 #endif
 
@@ -842,11 +852,10 @@ private:
     //
     // The bit count is kept in the low byte of a word whose other bits are left as they fall:
     // subtracting a whole entry then takes its bits in one step.
-    template <bool Deflate64, bool Bmi2>
+    template <bool Deflate64, bool Bmi2, int LitRoot>
     __attribute__((always_inline)) inline Stop fastLoopBody()
     {
-        static_assert(kLitRootBits == 11 && kDistRootBits == 8);
-        constexpr std::uint64_t litMask = lowMask(kLitRootBits);
+        constexpr std::uint64_t litMask = lowMask(LitRoot);
         constexpr std::uint64_t distMask = lowMask(kDistRootBits);
         const std::uint32_t *const lit = m_litLen->entries.data();
         const std::uint32_t *const dst = m_dist->entries.data();
@@ -883,14 +892,14 @@ private:
         std::uint32_t entry = lit[buf & litMask];
         while (in <= inLimit && out <= outLimit) {
             if (entry & kLiterals) {
-                // Root entries take at most kLitRootBits bits: four of them leave enough bits to
-                // look up the next one before the refill, which thus stays off the chain of
-                // lookups. Two bytes are stored either way; a single literal's second byte is
-                // overwritten by what follows.
-                static_assert(4 * kLitRootBits + kLitRootBits <= 56);
+                // Root entries take at most LitRoot bits: as many of them as leave enough bits
+                // to look up the next one are decoded before the refill, which thus stays off
+                // the chain of lookups. Two bytes are stored either way; a single literal's
+                // second byte is overwritten by what follows.
+                constexpr int kRun = 56 / LitRoot - 1;
                 bool more = true;
 #pragma GCC unroll 4
-                for (int i = 0; i < 4; ++i) {
+                for (int i = 0; i < kRun; ++i) {
                     buf >>= entry & 63;
                     bits -= entry;
                     store16(out, entry >> 16);
@@ -908,7 +917,7 @@ private:
             }
             if (entry & (kSubtable | kEndOfBlock)) [[unlikely]] {
                 if (entry & kSubtable) {
-                    entry = lit[(entry >> 16) + ((buf >> kLitRootBits) & lowMask(fieldBits(entry)))];
+                    entry = lit[(entry >> 16) + ((buf >> LitRoot) & lowMask(fieldBits(entry)))];
                     if (entry & kLiterals) {
                         buf >>= entry & 63;
                         bits -= entry;
@@ -933,9 +942,9 @@ private:
                 buf >>= 16;
                 bits -= 16;
             }
-            // A distance takes up to 29 bits, and the next lookup kLitRootBits more. Only a
+            // A distance takes up to 29 bits, and the next lookup LitRoot more. Only a
             // second-level length code leaves fewer.
-            if ((bits & 0xFF) < 29 + kLitRootBits) [[unlikely]]
+            if ((bits & 0xFF) < 29 + LitRoot) [[unlikely]]
                 refill();
             std::uint32_t dentry = dst[buf & distMask];
             if (dentry & kSubtable) [[unlikely]]

@@ -388,6 +388,11 @@ Bytes sample(int kind, std::size_t size, std::mt19937 &rng) {
         for (std::size_t i = 0; i < size; ++i)
             d[i] = i < 32768 ? static_cast<std::uint8_t>(rng()) : d[i - 32768];
         break;
+    case 7:  // 16-bit samples, a smooth high byte and a noisy low one: literal codes of 4 and 8 bits,
+             // which pair up in a wider root table, and rare bytes whose codes go past it
+        for (std::size_t i = 0; i < size; ++i)
+            d[i] = static_cast<std::uint8_t>(rng() % 1000 == 0 ? 8 + rng() % 120 : i % 2 ? 128 + rng() % 128 : rng() % 8);
+        break;
     default:  // smooth gradient pixels with small periods (3, 4, 6 bytes)
         for (std::size_t i = 0; i < size; ++i)
             d[i] = static_cast<std::uint8_t>((i % (3 + kind % 4)) * 40 + (i / 997) + (rng() % 7 == 0));
@@ -399,7 +404,7 @@ Bytes sample(int kind, std::size_t size, std::mt19937 &rng) {
 TEST_F(InflateTest, MatchesZlibAndReferenceOnCompressedData) {
     std::mt19937 rng(1234);
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
-    for (int kind = 0; kind < 7; ++kind) {
+    for (int kind = 0; kind < 8; ++kind) {
         for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{300}, std::size_t{70000}}) {
             const Bytes data = sample(kind, size, rng);
             for (int level : {0, 1, 6, 9}) {
