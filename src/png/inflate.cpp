@@ -906,14 +906,18 @@ private:
                     out += literalCount(entry);
                     entry = lit[buf & litMask];
                     if (!(entry & kLiterals)) {
+                        // After one or two entries a length still fits (up to 20 bits); the
+                        // distance tops up as it needs.
+                        if (i >= 2)
+                            refill();
                         more = false;
                         break;
                     }
                 }
-                // A length and its distance take up to 49 bits.
-                refill();
-                if (more)
+                if (more) {
+                    refill();
                     continue;
+                }
             }
             if (entry & (kSubtable | kEndOfBlock)) [[unlikely]] {
                 if (entry & kSubtable) {
@@ -942,13 +946,16 @@ private:
                 buf >>= 16;
                 bits -= 16;
             }
-            // A distance takes up to 29 bits, and the next lookup LitRoot more. Only a
-            // second-level length code leaves fewer.
-            if ((bits & 0xFF) < 29 + LitRoot) [[unlikely]]
+            // A distance takes up to 22 bits through the root (29 through a second level), and
+            // the next lookup LitRoot more.
+            if ((bits & 0xFF) < 22 + LitRoot)
                 refill();
             std::uint32_t dentry = dst[buf & distMask];
-            if (dentry & kSubtable) [[unlikely]]
+            if (dentry & kSubtable) [[unlikely]] {
+                if ((bits & 0xFF) < 29 + LitRoot)
+                    refill();
                 dentry = dst[(dentry >> 16) + ((buf >> kDistRootBits) & lowMask(fieldBits(dentry)))];
+            }
             const std::uint32_t distance = (dentry >> 16) + take(dentry);
             // The next entry is looked up before the refill and the copy, which overlap it.
             entry = lit[buf & litMask];
