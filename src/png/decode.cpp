@@ -407,23 +407,21 @@ struct Geometry {
 
 } // namespace
 
+#ifdef QM_PNG_SSSE3
+#define QM_PNG_CPU_HAS(feature) __builtin_cpu_supports(feature)
+#else
+#define QM_PNG_CPU_HAS(feature) false
+#endif
+
 bool &UseSsse3()
 {
-#ifdef QM_PNG_SSSE3
-    static bool on = __builtin_cpu_supports("ssse3");
-#else
-    static bool on = false;
-#endif
+    static bool on = QM_PNG_CPU_HAS("ssse3");
     return on;
 }
 
 bool &UseSse41()
 {
-#ifdef QM_PNG_SSSE3
-    static bool on = __builtin_cpu_supports("sse4.1");
-#else
-    static bool on = false;
-#endif
+    static bool on = QM_PNG_CPU_HAS("sse4.1");
     return on;
 }
 

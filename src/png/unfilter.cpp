@@ -79,7 +79,9 @@ void paethSimd(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
     paethRow<B>(src, prior, out, i, n);
 }
 
-// paethSimd on the SSE4.1 step, for CPUs that have it.
+// paethSimd on the SSE4.1 step, for CPUs that have it. The loop is repeated rather than shared:
+// the step inlines only into a function built for SSE4.1, and a template built so would let the
+// compiler use SSE4.1 in the base build too.
 template <int B>
 __attribute__((target("sse4.1"))) void paethSimdSse41(const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 {
