@@ -1,6 +1,8 @@
-// libFuzzer target for the inflater. The first three bytes choose the predicted size (up to
-// 1 MiB) and Deflate64 mode; the rest is the raw DEFLATE stream.
+// libFuzzer target for the inflater, checked against the tests' plain decoder. The first three
+// bytes choose the predicted size (up to 1 MiB) and Deflate64 mode; the rest is the raw DEFLATE
+// stream.
 #include "png/inflate.h"
+#include "reference_inflater.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (status != 0 && status != -1 && status != -2)
         std::abort();
     if (out.size() > predicted + png::kInflateMargin + 1 && out.size() != stream.size())
+        std::abort();
+
+    // The plain decoder of the tests gives the same status and bytes.
+    static png_reference::ReferenceInflater oracle;
+    png_reference::Bytes want(stream.begin(), stream.end());
+    if (oracle.Inflate(want, static_cast<int>(predicted), deflate64) != status || want != out)
         std::abort();
 
     // In pieces, as the IDAT chunks of a file cut it: the same result. The piece sizes come

@@ -51,9 +51,6 @@ constexpr std::uint32_t kSubtable = 1u << 14;
 constexpr std::uint32_t kEndOfBlock = 1u << 15;
 
 constexpr int codeBits(std::uint32_t entry) { return static_cast<int>(entry & 0xFF); }
-// The same as a shift count: the hardware's own masking of 64-bit shift counts makes it free,
-// where a shared masked value would put an extra step on the decoder's critical path.
-constexpr int shiftBits(std::uint32_t entry) { return static_cast<int>(entry & 63); }
 constexpr int fieldBits(std::uint32_t entry) { return static_cast<int>((entry >> kFieldShift) & 15); }
 // Extra bits of a length or distance entry.
 constexpr int extraBits(std::uint32_t entry) { return codeBits(entry) - fieldBits(entry); }
