@@ -32,7 +32,8 @@ inline __m128i abs16(__m128i x)
 }
 
 // a (left), b (up), c (upper left), x (the filtered bytes): 16-bit lanes whose high bytes are
-// 0. Returns x + the Paeth predictor the same way: an 8-bit add keeps the high bytes 0.
+// 0. Returns x + the Paeth predictor the same way: an 8-bit add keeps the high bytes 0. The
+// sums with x are taken before the choice, so that the add is off the chain through a.
 inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
 {
     __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
@@ -41,22 +42,21 @@ inline __m128i paethStep(__m128i a, __m128i b, __m128i c, __m128i x)
     pb = abs16(pb);
     pc = abs16(pc);
     const __m128i useB = _mm_cmplt_epi16(pb, pa);
-    __m128i ab = _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, a));
-    const __m128i m = _mm_min_epi16(pa, pb);
-    const __m128i useC = _mm_cmplt_epi16(pc, m);
-    ab = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, ab));
-    return _mm_add_epi8(x, ab);
+    const __m128i xab =
+        _mm_or_si128(_mm_and_si128(useB, _mm_add_epi8(x, b)), _mm_andnot_si128(useB, _mm_add_epi8(x, a)));
+    const __m128i useC = _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb));
+    return _mm_or_si128(_mm_and_si128(useC, _mm_add_epi8(x, c)), _mm_andnot_si128(useC, xab));
 }
 
-// The same with one-step absolute values and selections: the chain through a is 6 steps
-// instead of 8.
+// The same with one-step absolute values and selections: the chain through a is 5 steps
+// instead of 7.
 __attribute__((target("sse4.1"))) inline __m128i paethStepSse41(__m128i a, __m128i b, __m128i c, __m128i x)
 {
     const __m128i d = _mm_sub_epi16(b, c), t = _mm_sub_epi16(a, c);
     const __m128i pa = _mm_abs_epi16(d), pb = _mm_abs_epi16(t), pc = _mm_abs_epi16(_mm_add_epi16(t, d));
-    const __m128i ab = _mm_blendv_epi8(a, b, _mm_cmplt_epi16(pb, pa));
+    const __m128i xab = _mm_blendv_epi8(_mm_add_epi8(x, a), _mm_add_epi8(x, b), _mm_cmplt_epi16(pb, pa));
     const __m128i useC = _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb));
-    return _mm_add_epi8(x, _mm_blendv_epi8(ab, c, useC));
+    return _mm_blendv_epi8(xab, _mm_add_epi8(x, c), useC);
 }
 
 // Average on complements, 8-bit lanes: with na = ~left and nb = ~up, (left + up) >> 1 is
