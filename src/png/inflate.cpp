@@ -401,6 +401,17 @@ inline std::uint8_t *copyMatch(std::uint8_t *out, std::uint32_t length, std::uin
             src += 8;
         }
     } else if (distance == 1) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi8(static_cast<char>(*src));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), v);
+        out += 32;
+        while (out < end) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), v);
+            out += 32;
+        }
+#else
         const std::uint64_t v = 0x0101010101010101ull * *src;
         store64(out, v);
         store64(out + 8, v);
@@ -410,10 +421,12 @@ inline std::uint8_t *copyMatch(std::uint8_t *out, std::uint32_t length, std::uin
             store64(out, v);
             out += 8;
         }
+#endif
     } else if (length != 0) {
         // Short period: extend the pattern to span 8 bytes, then copy from one whole number of
-        // periods back.
-        const std::uint32_t period = distance * ((8 + distance - 1) / distance);
+        // periods back (the smallest multiple of the distance from 8 up).
+        static constexpr std::uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+        const std::uint32_t period = kPeriod[distance];
         std::uint8_t *const start = out;
         do {
             store64(out, load64(src));
