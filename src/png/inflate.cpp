@@ -5,9 +5,9 @@
 // Decoding runs in two gears. The fast loop works while plenty of input and output remain: a
 // 64-bit bit buffer refilled with one unaligned load, one table lookup per code (root table plus
 // second level; the next code looked up before each refill), and 16-byte match copies. Near
-// either end a careful loop takes one symbol at a
-// time and applies every boundary rule: missing input bits read as 0, the output limit, and the
-// stored-block check that depends on how far the byte-at-a-time reader would have read ahead.
+// either end a careful loop takes one symbol at a time and applies every boundary rule: missing
+// input bits read as 0, the output limit, and the stored-block check that depends on how far the
+// byte-at-a-time reader would have read ahead.
 #include "png/inflate.h"
 
 #include <algorithm>
