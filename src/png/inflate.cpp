@@ -884,11 +884,15 @@ private:
             in += 7 - ((bits >> 3) & 7);
             bits |= 56;
         };
+        // Drops the bits an entry takes.
+        const auto consume = [&](std::uint32_t e) {
+            buf >>= e & 63;
+            bits -= e;
+        };
         // The entry's code and extra bits: consumes them and returns the extra bits' value.
         const auto take = [&](std::uint32_t e) {
             const std::uint64_t saved = buf;
-            buf >>= e & 63;
-            bits -= e;
+            consume(e);
             std::uint64_t low;
 #if defined(__x86_64__) && defined(__GNUC__)
             if constexpr (Bmi2)
@@ -911,8 +915,7 @@ private:
                 bool more = true;
 #pragma GCC unroll 4
                 for (int i = 0; i < kRun; ++i) {
-                    buf >>= entry & 63;
-                    bits -= entry;
+                    consume(entry);
                     store16(out, entry >> 16);
                     out += literalCount(entry);
                     entry = lit[buf & litMask];
@@ -934,8 +937,7 @@ private:
                 if (entry & kSubtable) {
                     entry = lit[(entry >> 16) + ((buf >> LitRoot) & lowMask(fieldBits(entry)))];
                     if (entry & kLiterals) {
-                        buf >>= entry & 63;
-                        bits -= entry;
+                        consume(entry);
                         *out++ = static_cast<std::uint8_t>(entry >> 16);
                         refill();
                         entry = lit[buf & litMask];
@@ -943,8 +945,7 @@ private:
                     }
                 }
                 if (entry & kEndOfBlock) {
-                    buf >>= entry & 63;
-                    bits -= entry;
+                    consume(entry);
                     result = Stop::None;
                     break;
                 }
@@ -972,6 +973,7 @@ private:
             entry = lit[buf & litMask];
             refill();
 
+            // A distance is below 2^16, and no address of the output is that low.
             if (reinterpret_cast<std::uintptr_t>(out) - distance < reinterpret_cast<std::uintptr_t>(outBegin))
                 [[unlikely]] {
                 if (length == 0)
