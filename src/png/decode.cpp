@@ -142,8 +142,6 @@ __attribute__((target("sse4.1"))) i64 unfilterBlendRgba8(int type, const u8 *src
             _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
             blend4(v, bg + 3 * i, o + 3 * i);
         }
-        for (i64 j = 4 * i; j < 4 * n; ++j)
-            cur[j] = u8(src[j] + (((j >= 4 ? cur[j - 4] : 0) + prior[j]) >> 1));
     } else {
         const __m128i z = _mm_setzero_si128();
         __m128i a = z, c = z; // left and upper left, 16-bit lanes
@@ -160,11 +158,8 @@ __attribute__((target("sse4.1"))) i64 unfilterBlendRgba8(int type, const u8 *src
             _mm_storeu_si128(reinterpret_cast<__m128i *>(cur + 4 * i), v);
             blend4(v, bg + 3 * i, o + 3 * i);
         }
-        for (i64 j = 4 * i; j < 4 * n; ++j) {
-            const u8 left = j >= 4 ? cur[j - 4] : 0, upLeft = j >= 4 ? prior[j - 4] : 0;
-            cur[j] = u8(src[j] + PaethPredictor(left, prior[j], upLeft));
-        }
     }
+    UnfilterRowTail(type, src, prior, cur, std::size_t(4 * i), std::size_t(4 * n), 4);
     return i;
 }
 

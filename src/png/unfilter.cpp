@@ -207,6 +207,20 @@ void unfilter(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n)
 
 } // namespace
 
+void UnfilterRowTail(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t begin, std::size_t n, int bpp)
+{
+    for (std::size_t i = begin; i < n; ++i) {
+        const int left = i >= std::size_t(bpp) ? out[i - bpp] : 0;
+        const int ul = i >= std::size_t(bpp) ? prior[i - bpp] : 0;
+        const int pred = type == 1   ? left
+                         : type == 3 ? (left + prior[i]) >> 1
+                         : type == 4 ? paeth(left, prior[i], ul)
+                         : type == 2 ? prior[i]
+                                     : 0;
+        out[i] = u8(src[i] + pred);
+    }
+}
+
 void UnfilterRow(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t n, int bpp)
 {
     switch (bpp) {
@@ -230,14 +244,7 @@ void UnfilterRow(int type, const u8 *src, const u8 *prior, u8 *out, std::size_t 
         break;
     default: // only for header values outside the PNG tables
         if (type == 1 || type == 3 || type == 4) {
-            for (std::size_t i = 0; i < n; ++i) {
-                const int left = i >= std::size_t(bpp) ? out[i - bpp] : 0;
-                const int ul = i >= std::size_t(bpp) ? prior[i - bpp] : 0;
-                const int pred = type == 1   ? left
-                                 : type == 3 ? (left + prior[i]) >> 1
-                                             : paeth(left, prior[i], ul);
-                out[i] = u8(src[i] + pred);
-            }
+            UnfilterRowTail(type, src, prior, out, 0, n, bpp);
         } else {
             unfilter<1>(type, src, prior, out, n);
         }

@@ -13,6 +13,11 @@ namespace png {
 void UnfilterRow(int type, const std::uint8_t *src, const std::uint8_t *prior, std::uint8_t *out,
                  std::size_t n, int bpp);
 
+// Bytes begin to n of the same, a byte at a time, when out already holds the bytes before
+// begin: the end of a row that vector code started.
+void UnfilterRowTail(int type, const std::uint8_t *src, const std::uint8_t *prior, std::uint8_t *out,
+                     std::size_t begin, std::size_t n, int bpp);
+
 // The predictor of the PNG specification: ties go to a, then to b.
 inline std::uint8_t PaethPredictor(std::uint8_t a, std::uint8_t b, std::uint8_t c)
 {
