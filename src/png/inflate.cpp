@@ -955,7 +955,7 @@ private:
             }
             std::uint32_t length = (entry >> 16) + take(entry);
             if (Deflate64 && length == 258) {
-                // Up to 16 more bits: top up (bits >= 56 - 20 here).
+                // Up to 16 more bits, which a literal run before the length may not have left.
                 refill();
                 length = 3 + static_cast<std::uint32_t>(buf & 0xFFFF);
                 buf >>= 16;
